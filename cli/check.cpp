@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <optional>
+
+#include "commands.hpp"
+#include "options.hpp"
+#include "session/engine.hpp"
+#include "source_loader.hpp"
+#include "text/utf.hpp"
+
+namespace vex::cli {
+
+int checkCommand(const std::vector<std::string>& args) {
+    Options options;
+    if (!parseOptions(args, options, false)) return 2;
+    LoadedSource source;
+    try {
+        source = loadSource(options.file, options.mode);
+    } catch (const LoadError& e) {
+        std::fprintf(stderr, "%s\n", e.message.c_str());
+        return 2;
+    }
+    if (source.mode == LanguageMode::Pseudo) {
+        std::fputs("Η Ψευδογλώσσα δεν υποστηρίζεται ακόμη από τη γραμμή εντολών.\n", stderr);
+        return 2;
+    }
+    try {
+        std::u16string text = normaliseSource(source.code);
+        parseAndAnalyse(text, source.mode);
+    } catch (const VEXError& e) {
+        std::fprintf(stderr, "%s\n", utf16ToUtf8(errorDisplayText(e)).c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int runCommand(const std::vector<std::string>&) {
+    std::fputs("Η εκτέλεση προγραμμάτων από τη γραμμή εντολών δεν είναι ακόμη διαθέσιμη.\n", stderr);
+    return 2;
+}
+
+}  // namespace vex::cli

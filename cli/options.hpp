@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "source/source_file.hpp"
+
+namespace vex::cli {
+
+struct Options {
+    std::optional<LanguageMode> mode;
+    int decimals = 8;  // -1: automatic
+    bool echo = false;
+    std::string eventsFile;
+    std::string file;
+};
+
+// Parses the options of `check` (runOptions false) or `run`; prints the problem and returns
+// false on a usage error.
+bool parseOptions(const std::vector<std::string>& args, Options& out, bool runOptions);
+
+}  // namespace vex::cli

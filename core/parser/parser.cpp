@@ -1,0 +1,713 @@
+#include "parser/parser.hpp"
+
+#include "text/error.hpp"
+#include "text/utf.hpp"
+
+namespace vex {
+
+Parser::NestingGuard::NestingGuard(Parser& p) : parser(p) {
+    if (++parser.nesting_ > kMaxNesting) {
+        --parser.nesting_;
+        parser.fail(parser.current_.span, u"Οι εντολές ή οι εκφράσεις είναι υπερβολικά βαθιά εμφωλευμένες.");
+    }
+}
+
+Parser::Parser(Lexer& lexer, SyntaxTree& tree) : lexer_(lexer), tree_(tree) { current_ = lexer_.getNextToken(); }
+
+void Parser::fail(const Span& at, const std::u16string& message) const { throw VEXError(at, message); }
+
+Span Parser::previousSpan() const { return hasPrevious_ ? previous_.span : current_.span; }
+
+Span Parser::previousEnd() const {
+    if (!hasPrevious_) return current_.span;
+    Point end = previous_.span.end;
+    return Span{Point{end.line, end.column - 1}, end};
+}
+
+void Parser::eat(TokenKind kind, const char16_t* message, bool placeAtPrevious, bool wholePrevious) {
+    if (current_.is(kind)) {
+        if (current_.kind != TokenKind::NewLine) {
+            previous_ = current_;
+            hasPrevious_ = true;
+        }
+        current_ = lexer_.getNextToken();
+        return;
+    }
+    std::u16string text = message ? std::u16string(message)
+                                  : u"Expected " + u16(tokenKindName(current_.kind)) + u" to be " +
+                                        u16(tokenKindName(kind));
+    Span place;
+    if (placeAtPrevious)
+        place = wholePrevious ? previousSpan() : previousEnd();
+    else if (current_.kind == TokenKind::NewLine)
+        place = peek().span;
+    else
+        place = current_.span;
+    fail(place, text);
+}
+
+void Parser::nl(const char16_t* message) {
+    eat(TokenKind::NewLine, message, true);
+    while (at(TokenKind::NewLine)) eat(TokenKind::NewLine);
+}
+
+ProgramAST* Parser::run() {
+    ProgramAST* root = program();
+    eat(TokenKind::Eof);
+    tree_.root = root;
+    return root;
+}
+
+// ---------------------------------------------------------------- program structure
+
+ProgramAST* Parser::program() {
+    while (at(TokenKind::NewLine)) eat(TokenKind::NewLine);
+    Token header = current_;
+    eat(TokenKind::Program, u"Περίμενα το πρόγραμμα να αρχίζει με εντολή ΠΡΟΓΡΑΜΜΑ");
+    VariableAST* name = variable();
+    nl(u"Περίμενα νέα γραμμή μετά από το όνομα προγράμματος");
+    Declarations decls = constantOrVariableDeclaration();
+    eat(TokenKind::Begin, u"Περίμενα ΑΡΧΗ μετά το τμήμα δηλώσεων προγράμματος");
+    nl(u"Περίμενα νέα γραμμή μετά από ΑΡΧΗ");
+    std::vector<AST*> statements = statementList();
+    int32_t closing = current_.span.start.line;
+    eat(TokenKind::ProgramEnd, u"Περίμενα ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ στο τέλος του προγράμματος");
+    nl(u"Περίμενα νέα γραμμή μετά από ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ");
+    std::vector<AST*> subprograms = subprogramDeclarations();
+    if (!at(TokenKind::Eof)) fail(current_.span, u"Περίμενα ΔΙΑΔΙΚΑΣΙΑ ή ΣΥΝΑΡΤΗΣΗ μετά από ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ");
+    std::vector<AST*> all = decls.constants;
+    all.insert(all.end(), decls.variables.begin(), decls.variables.end());
+    all.insert(all.end(), subprograms.begin(), subprograms.end());
+    auto* node = tree_.make<ProgramAST>(name->name, std::move(all), std::move(statements));
+    node->at(header.span);
+    node->closingLine = closing;
+    return node;
+}
+
+Parser::Declarations Parser::constantOrVariableDeclaration() {
+    Declarations d;
+    bool hadConstants = false;
+    if (at(TokenKind::Constant)) {
+        d.constants = constantDeclaration();
+        hadConstants = true;
+    }
+    if (at(TokenKind::Variable)) d.variables = variableDeclaration();
+    if (at(TokenKind::Constant) && !hadConstants)
+        fail(current_.span, u"Οι σταθερές πρέπει να δηλώνονται πρίν από τις μεταβλητές");
+    return d;
+}
+
+std::vector<AST*> Parser::constantDeclaration() {
+    eat(TokenKind::Constant);
+    nl(u"Περίμενα νέα γραμμή μετά από ΣΤΑΘΕΡΕΣ");
+    std::vector<AST*> out;
+    do {
+        VariableAST* name = variable();
+        eat(TokenKind::Equals, u"Περίμενα '=' μετά από όνομα σταθεράς");
+        if (at(TokenKind::NewLine)) fail(previousSpan(), u"Περίμενα έκφραση μετά από το '=' στη δήλωση σταθεράς");
+        AST* value = expression();
+        out.push_back(tree_.make<ConstantDeclarationAST>(name, value)->at(name->span));
+        nl(u"Περίμενα νέα γραμμή μετά τη δήλωση σταθεράς");
+    } while (at(TokenKind::Id));
+    return out;
+}
+
+namespace {
+bool isTypeKeyword(const Token& t) {
+    return t.kind == TokenKind::Integer || t.kind == TokenKind::Real || t.kind == TokenKind::Boolean ||
+           t.kind == TokenKind::String;
+}
+}  // namespace
+
+std::vector<AST*> Parser::variableDeclaration() {
+    eat(TokenKind::Variable);
+    nl(u"Περίμενα νέα γραμμή μετά από ΜΕΤΑΒΛΗΤΕΣ");
+    if (at(TokenKind::Begin)) fail(previousSpan(), u"Περίμενα δήλωση μεταβλητών μετά από ΜΕΤΑΒΛΗΤΕΣ");
+    std::vector<AST*> out;
+    do {
+        TypeAST* lineType = type();
+        eat(TokenKind::Colon, u"Περίμενα άνω-κάτω τελεία μετά τον τύπο μεταβλητής", true);
+        if (!at(TokenKind::Id))
+            fail(at(TokenKind::NewLine) ? previousSpan() : current_.span,
+                 u"Περίμενα όνομα μεταβλητής μετά από άνω-κάτω τελεία");
+        out.push_back(variableItem(lineType));
+        while (at(TokenKind::Comma)) {
+            Span comma = current_.span;
+            eat(TokenKind::Comma);
+            if (at(TokenKind::NewLine)) fail(comma, u"Περίμενα μεταβλητή ή πίνακα μετά το κόμμα στην δήλωση μεταβλητών");
+            out.push_back(variableItem(lineType));
+        }
+        if (at(TokenKind::Id)) fail(previousSpan(), u"Περίμενα κόμμα ανάμεσα από τις δηλώσεις δύο μεταβλητών");
+        nl(u"Περίμενα νέα γραμμή μετά τη δήλωση μεταβλητών ενός τύπου");
+    } while (isTypeKeyword(current_));
+    return out;
+}
+
+VariableDeclarationAST* Parser::variableItem(TypeAST* lineType) {
+    VariableAST* name = variable();
+    TypeAST* declared = lineType;
+    if (at(TokenKind::OpeningBracket)) {
+        eat(TokenKind::OpeningBracket);
+        std::vector<AST*> dims{expression()};
+        while (at(TokenKind::Comma)) {
+            Span comma = current_.span;
+            eat(TokenKind::Comma);
+            if (at(TokenKind::ClosingBracket))
+                fail(comma, u"Περίμενα έκφραση μετά το κόμμα στην δήλωση διαστάσεων πίνακα");
+            dims.push_back(expression());
+        }
+        eat(TokenKind::ClosingBracket, u"Περίμενα κλείσιμο αγκύλης μετά τον ορισμό πίνακα", true);
+        declared = tree_.make<ArrayAST>(std::move(dims), lineType, &tree_.types());
+    }
+    auto* decl = tree_.make<VariableDeclarationAST>(name, declared);
+    decl->at(name->span);
+    return decl;
+}
+
+TypeAST* Parser::type() {
+    TypeAST* node = nullptr;
+    switch (current_.kind) {
+        case TokenKind::Integer: node = tree_.make<IntegerAST>(); break;
+        case TokenKind::Real: node = tree_.make<RealAST>(); break;
+        case TokenKind::Boolean: node = tree_.make<BooleanAST>(); break;
+        case TokenKind::String: node = tree_.make<StringAST>(); break;
+        default: fail(current_.span, u"Μη έγκυρος τύπος μεταβλητής");
+    }
+    node->at(current_.span);
+    eat(current_.kind);
+    return node;
+}
+
+std::vector<AST*> Parser::subprogramDeclarations() {
+    std::vector<AST*> out;
+    while (at(TokenKind::Procedure) || at(TokenKind::Function))
+        out.push_back(at(TokenKind::Procedure) ? procedureDeclaration() : functionDeclaration());
+    return out;
+}
+
+AST* Parser::procedureDeclaration() { return subprogram(false); }
+AST* Parser::functionDeclaration() { return subprogram(true); }
+
+AST* Parser::subprogram(bool function) {
+    Token header = current_;
+    eat(function ? TokenKind::Function : TokenKind::Procedure);
+    VariableAST* name = variable();
+    std::vector<VariableAST*> args;
+    if (at(TokenKind::OpeningParenthesis)) {
+        eat(TokenKind::OpeningParenthesis);
+        args = procedureOrFunctionParameterList(function);
+        eat(TokenKind::ClosingParenthesis,
+            function ? u"Περίμενα κλείσιμο παρένθεσης μετά από παραμέτρους συνάρτησης"
+                     : u"Περίμενα κλείσιμο παρένθεσης μετά από παραμέτρους διαδικασίας",
+            true);
+    }
+    TypeAST* returnType = nullptr;
+    if (function) {
+        eat(TokenKind::Colon, u"Περίμενα άνω-κάτω τελεία μετά το κλείσιμο παρένθεσης στη δήλωση συνάρτησης", true);
+        returnType = functionReturnType();
+    }
+    nl(function ? u"Περίμενα νέα γραμμή μετά άπο ορισμό κεφαλιού συνάρτησης"
+                : u"Περίμενα νέα γραμμή μετά από ορισμό κεφαλιού διαδικασίας");
+    Declarations decls = constantOrVariableDeclaration();
+    eat(TokenKind::Begin, function ? u"Περίμενα ΑΡΧΗ στην αρχή μιας συνάρτησης" : u"Περίμενα ΑΡΧΗ στην αρχή μιας διαδικασίας");
+    std::vector<AST*> statements = statementList();
+    int32_t closing = current_.span.start.line;
+    if (function) {
+        eat(TokenKind::FunctionEnd, u"Περίμενα ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ στο τέλος μιας συνάρτησης");
+        nl(u"Περίμενα νέα γραμμή μετά από ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ");
+    } else {
+        eat(TokenKind::ProcedureEnd, u"Περίμενα ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ στο τέλος μιας διαδικασίας");
+        nl(u"Περίμενα νέα γραμμή μετά από ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ");
+    }
+    AST* node;
+    if (function)
+        node = tree_.make<FunctionDeclarationAST>(name, std::move(args), returnType, std::move(decls.constants),
+                                                  std::move(decls.variables), std::move(statements));
+    else
+        node = tree_.make<ProcedureDeclarationAST>(name, std::move(args), std::move(decls.constants),
+                                                   std::move(decls.variables), std::move(statements));
+    node->at(header.span);
+    node->closingLine = closing;
+    return node;
+}
+
+std::vector<VariableAST*> Parser::procedureOrFunctionParameterList(bool function) {
+    std::vector<VariableAST*> args;
+    if (!at(TokenKind::Id)) return args;
+    args.push_back(variable());
+    for (;;) {
+        if (at(TokenKind::Comma)) {
+            Span comma = current_.span;
+            eat(TokenKind::Comma);
+            if (at(TokenKind::ClosingParenthesis))
+                fail(comma, function ? u"Περίμενα όνομα μεταβλητής μετά το κόμμα στην δήλωση παραμέτρων συνάρτησης"
+                                     : u"Περίμενα όνομα μεταβλητής μετά το κόμμα στην δήλωση παραμέτρων διαδικασίας");
+            args.push_back(variable());
+        } else if (at(TokenKind::Id)) {
+            fail(previousSpan(), function ? u"Περίμενα κόμμα ανάμεσα στις δηλώσεις δύο παραμέτρων συνάρτησης"
+                                          : u"Περίμενα κόμμα ανάμεσα στις δηλώσεις δύο παραμέτρων διαδικασίας");
+        } else {
+            return args;
+        }
+    }
+}
+
+TypeAST* Parser::functionReturnType() {
+    TypeAST* node = nullptr;
+    switch (current_.kind) {
+        case TokenKind::IntegerSingular: node = tree_.make<IntegerAST>(); break;
+        case TokenKind::RealSingular: node = tree_.make<RealAST>(); break;
+        case TokenKind::StringSingular: node = tree_.make<StringAST>(); break;
+        case TokenKind::BooleanSingular: node = tree_.make<BooleanAST>(); break;
+        case TokenKind::Id:
+            fail(current_.span, u"Μη έγκυρος τύπος συνάρτησης. Περίμενα ΠΡΑΓΜΑΤΙΚΗ ή ΑΚΕΡΑΙΑ ή ΧΑΡΑΚΤΗΡΑΣ ή ΛΟΓΙΚΗ");
+        default:
+            fail(previousSpan(), u"Περίμενα τύπο συνάρτησης μετά από την άνω-κάτω τελεία");
+    }
+    node->at(current_.span);
+    eat(current_.kind);
+    return node;
+}
+
+// ---------------------------------------------------------------- statements
+
+std::vector<AST*> Parser::statementList() {
+    std::vector<AST*> list{statement()};
+    while (at(TokenKind::NewLine)) {
+        eat(TokenKind::NewLine);
+        list.push_back(statement());
+    }
+    return list;
+}
+
+AST* Parser::statement() {
+    NestingGuard guard(*this);
+    switch (current_.kind) {
+        case TokenKind::Call: return callProcedure();
+        case TokenKind::Id: return assignmentExpression();
+        case TokenKind::If: return ifStatement();
+        case TokenKind::Select: return selectStatement();
+        case TokenKind::For: return forLoop();
+        case TokenKind::While: return whileLoop();
+        case TokenKind::Repeat: return repeatLoop();
+        case TokenKind::Read: return readStatement();
+        case TokenKind::Write: return writeStatement();
+        default: return empty();
+    }
+}
+
+AST* Parser::empty() { return tree_.make<EmptyAST>(); }
+
+AST* Parser::assignmentExpression() {
+    AST* target = peek().kind == TokenKind::OpeningBracket ? arrayAccess() : variable();
+    Token arrow = current_;
+    eat(TokenKind::Assign, u"Μη έγκυρη εντολή", true, true);
+    AST* value = expression();
+    return guardHeight(tree_.make<AssignmentAST>(target, value)->at(arrow.span));
+}
+
+AST* Parser::callProcedure() {
+    eat(TokenKind::Call);
+    VariableAST* name = variable();
+    eat(TokenKind::OpeningParenthesis, u"Περίμενα άνοιγμα παρένθεσης μετά από όνομα διαδικασίας", at(TokenKind::NewLine));
+    std::vector<AST*> args;
+    if (!at(TokenKind::ClosingParenthesis) && !at(TokenKind::NewLine)) {
+        args.push_back(expression());
+        while (at(TokenKind::Comma)) {
+            Span comma = current_.span;
+            eat(TokenKind::Comma);
+            if (at(TokenKind::ClosingParenthesis)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στο κάλεσμα διαδικασίας");
+            args.push_back(expression());
+        }
+    }
+    eat(TokenKind::ClosingParenthesis, u"Περίμενα κλείσιμο παρένθεσης μετά από παραμέτρους διαδικασίας",
+        at(TokenKind::NewLine));
+    return tree_.make<ProcedureCallAST>(name->name, std::move(args))->at(name->span);
+}
+
+IfAST* Parser::linkChain(const std::vector<IfAST*>& branches, std::vector<AST*>* elseStatements) {
+    if (elseStatements) branches.back()->addNext(std::move(*elseStatements));
+    for (size_t i = branches.size() - 1; i-- > 0;) {
+        branches[i]->addNext(branches[i + 1]);
+        guardHeight(branches[i]);
+    }
+    return branches.front();
+}
+
+AST* Parser::ifStatement() {
+    std::vector<IfAST*> branches;
+    do {
+        Token keyword = current_;
+        eat(keyword.kind);  // ΑΝ, then ΑΛΛΙΩΣ_ΑΝ
+        AST* condition = expression();
+        eat(TokenKind::Then, u"Περίμενα ΤΟΤΕ μετά από συνθήκη επιλογής", true);
+        nl(u"Περίμενα νέα γραμμή μετά από ΤΟΤΕ");
+        std::vector<AST*> body = statementList();
+        branches.push_back(static_cast<IfAST*>(tree_.make<IfAST>(condition, std::move(body))->at(keyword.span)));
+    } while (at(TokenKind::ElseIf));
+    std::vector<AST*> elseStatements;
+    bool hasElse = false;
+    if (at(TokenKind::Else)) {
+        eat(TokenKind::Else);
+        nl(u"Περίμενα νέα γραμμή μετά από ΑΛΛΙΩΣ");
+        elseStatements = statementList();
+        hasElse = true;
+    }
+    IfAST* first = linkChain(branches, hasElse ? &elseStatements : nullptr);
+    int32_t closing = current_.span.start.line;
+    eat(TokenKind::EndIf, u"Περίμενα ΤΕΛΟΣ_ΑΝ στο τέλος επιλογής");
+    first->closingLine = closing;
+    return first;
+}
+
+AST* Parser::selectStatement() {
+    eat(TokenKind::Select);
+    AST* selector = expression();
+    nl(u"Περίμενα νέα γραμμή μετά από την έκφραση δομής επιλογής");
+    std::vector<IfAST*> branches;
+    do {
+        Token keyword = current_;
+        eat(TokenKind::Case, u"Περίμενα ΠΕΡΙΠΤΩΣΗ μέσα στη δομή επιλογής");
+        std::vector<AST*> items{selectCase(selector)};
+        while (at(TokenKind::Comma)) {
+            Span comma = current_.span;
+            eat(TokenKind::Comma);
+            if (at(TokenKind::NewLine)) fail(comma, u"Περίμενα συνθήκη μετά το κόμμα στην εντολή ΕΠΙΛΕΞΕ");
+            items.push_back(selectCase(selector));
+        }
+        nl(items.size() == 1 ? u"Περίμενα νέα γραμμή μετά από την περίπτωση δομής επιλογής"
+                             : u"Περίμενα νέα γραμμή μετά από τις περιπτώσεις δομής επιλογής");
+        std::vector<AST*> body = statementList();
+        AST* condition = items.back();
+        for (size_t i = items.size() - 1; i-- > 0;) condition = guardHeight(tree_.make<OrAST>(items[i], condition));
+        branches.push_back(static_cast<IfAST*>(tree_.make<IfAST>(condition, std::move(body))->at(keyword.span)));
+    } while (at(TokenKind::Case) && peek().kind != TokenKind::Else);
+    std::vector<AST*> defaultStatements;
+    bool hasDefault = false;
+    if (at(TokenKind::Case)) {
+        eat(TokenKind::Case);
+        eat(TokenKind::Else);
+        defaultStatements = statementList();
+        hasDefault = true;
+    }
+    IfAST* first = linkChain(branches, hasDefault ? &defaultStatements : nullptr);
+    int32_t closing = current_.span.start.line;
+    eat(TokenKind::SelectEnd, u"Περίμενα ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ στο τέλος δομής επιλογής");
+    first->closingLine = closing;
+    return first;
+}
+
+AST* Parser::selectCase(AST* selector) {
+    Token op = current_;
+    auto compare = [&](auto* node) { return guardHeight(node->at(op.span)); };
+    switch (op.kind) {
+        case TokenKind::Equals: eat(op.kind); return compare(tree_.make<EqualsAST>(selector, expression()));
+        case TokenKind::NotEquals: eat(op.kind); return compare(tree_.make<NotEqualsAST>(selector, expression()));
+        case TokenKind::GreaterThan: eat(op.kind); return compare(tree_.make<GreaterThanAST>(selector, expression()));
+        case TokenKind::LessThan: eat(op.kind); return compare(tree_.make<LessThanAST>(selector, expression()));
+        case TokenKind::GreaterEquals: eat(op.kind); return compare(tree_.make<GreaterEqualsAST>(selector, expression()));
+        case TokenKind::LessEquals: eat(op.kind); return compare(tree_.make<LessEqualsAST>(selector, expression()));
+        default: break;
+    }
+    if (op.kind == TokenKind::IntegerConst && peek().kind == TokenKind::DoubleDot) {
+        AST* low = tree_.make<IntegerConstantAST>(op.value.number())->at(op.span);
+        eat(TokenKind::IntegerConst);
+        Token range = current_;
+        eat(TokenKind::DoubleDot);
+        if (at(TokenKind::NewLine)) fail(range.span, u"Περίμενα δεξιά ακέραια τιμή για το εύρος");
+        if (!at(TokenKind::IntegerConst)) fail(current_.span, u"Περίμενα να δώ ακέραια τιμή για το εύρος");
+        AST* high = tree_.make<IntegerConstantAST>(current_.value.number())->at(current_.span);
+        eat(TokenKind::IntegerConst);
+        AST* lower = tree_.make<GreaterEqualsAST>(selector, low)->at(range.span);
+        AST* upper = tree_.make<LessEqualsAST>(selector, high)->at(range.span);
+        return guardHeight(tree_.make<AndAST>(lower, upper));
+    }
+    AST* value = expression();
+    return guardHeight(tree_.make<EqualsAST>(selector, value)->at(value->span));
+}
+
+AST* Parser::forLoop() {
+    Token keyword = current_;
+    eat(TokenKind::For);
+    AST* counter = peek().kind == TokenKind::OpeningBracket ? arrayAccess() : variable();
+    eat(TokenKind::From, u"Περίμενα ΑΠΟ μετά τη μεταβλητή επανάληψης");
+    AST* start = expression();
+    eat(TokenKind::To, u"Περίμενα ΜΕΧΡΙ μετά την αρχική τιμή της μεταβλητής της επανάληψης", true);
+    AST* end = expression();
+    AST* step;
+    if (at(TokenKind::WithStep)) {
+        eat(TokenKind::WithStep);
+        step = expression();
+    } else {
+        step = tree_.make<IntegerConstantAST>(1.0);
+    }
+    nl(u"Περίμενα νέα γραμμή μετά από κεφάλι επανάληψης");
+    std::vector<AST*> body = statementList();
+    int32_t closing = current_.span.start.line;
+    eat(TokenKind::LoopEnd, u"Περίμενα ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ στο τέλος δομής επανάληψης");
+    AST* node = tree_.make<ForAST>(counter, start, end, step, std::move(body))->at(keyword.span);
+    node->closingLine = closing;
+    return node;
+}
+
+AST* Parser::whileLoop() {
+    Token keyword = current_;
+    eat(TokenKind::While);
+    AST* condition = expression();
+    eat(TokenKind::From, u"Περίμενα ΕΠΑΝΑΛΑΒΕ μετά από συνθήκη", true);
+    nl(u"Περίμενα νέα γραμμή μετά από ΕΠΑΝΑΛΑΒΕ");
+    std::vector<AST*> body = statementList();
+    int32_t closing = current_.span.start.line;
+    eat(TokenKind::LoopEnd, u"Περίμενα ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ στο τέλος δομής επανάληψης");
+    AST* node = tree_.make<WhileAST>(condition, std::move(body))->at(keyword.span);
+    node->closingLine = closing;
+    return node;
+}
+
+AST* Parser::repeatLoop() {
+    Token keyword = current_;
+    eat(TokenKind::Repeat);
+    nl(u"Περίμενα νέα γραμμή μετά από ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ");
+    std::vector<AST*> body = statementList();
+    eat(TokenKind::Until, u"Περίμενα ΜΕΧΡΙΣ_ΟΤΟΥ μετά τη λήξη της επανάληψης", true);
+    AST* condition = expression();
+    return tree_.make<RepeatAST>(condition, std::move(body))->at(keyword.span);
+}
+
+AST* Parser::readItem() {
+    VariableAST* name = variable();
+    if (!at(TokenKind::OpeningBracket)) return name;
+    eat(TokenKind::OpeningBracket);
+    std::vector<AST*> indices{expression()};
+    while (at(TokenKind::Comma)) {
+        Span comma = current_.span;
+        eat(TokenKind::Comma);
+        if (at(TokenKind::ClosingBracket)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στην πρόσβαση πίνακα");
+        indices.push_back(expression());
+    }
+    Token close = current_;
+    eat(TokenKind::ClosingBracket, u"Περίμενα κλείσιμο αγκύλης μετά τους δείκτες πίνακα", true);
+    return tree_.make<ArrayAccessAST>(name, std::move(indices))->at(name->span.start, close.span.end);
+}
+
+AST* Parser::readStatement() {
+    Token keyword = current_;
+    eat(TokenKind::Read);
+    std::vector<AST*> items;
+    if (!at(TokenKind::NewLine)) {
+        items.push_back(readItem());
+        while (at(TokenKind::Comma)) {
+            Span comma = current_.span;
+            eat(TokenKind::Comma);
+            if (at(TokenKind::NewLine))
+                fail(comma, u"Περίμενα μεταβλητή ή στοιχείο πίνακα μετά το κόμμα στην εντολή ΔΙΑΒΑΣΕ");
+            items.push_back(readItem());
+        }
+    }
+    return tree_.make<ReadAST>(std::move(items))->at(keyword.span);
+}
+
+AST* Parser::writeStatement() {
+    Token keyword = current_;
+    eat(TokenKind::Write);
+    std::vector<AST*> items;
+    if (!at(TokenKind::NewLine)) {
+        items.push_back(expression());
+        while (at(TokenKind::Comma)) {
+            Span comma = current_.span;
+            eat(TokenKind::Comma);
+            if (at(TokenKind::NewLine)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στην εντολή ΓΡΑΨΕ");
+            items.push_back(expression());
+        }
+    }
+    return tree_.make<WriteAST>(std::move(items))->at(keyword.span);
+}
+
+// ---------------------------------------------------------------- expressions
+
+AST* Parser::expression() {
+    AST* left = conjunction();
+    while (at(TokenKind::Or)) {
+        Token op = current_;
+        eat(TokenKind::Or);
+        AST* right = conjunction();
+        left = guardHeight(tree_.make<OrAST>(left, right)->at(op.span));
+    }
+    return left;
+}
+
+AST* Parser::conjunction() {
+    AST* left = comparison();
+    while (at(TokenKind::And)) {
+        Token op = current_;
+        eat(TokenKind::And);
+        AST* right = comparison();
+        left = guardHeight(tree_.make<AndAST>(left, right)->at(op.span));
+    }
+    return left;
+}
+
+namespace {
+bool isComparison(TokenKind k) {
+    return k == TokenKind::Equals || k == TokenKind::NotEquals || k == TokenKind::GreaterThan ||
+           k == TokenKind::LessThan || k == TokenKind::GreaterEquals || k == TokenKind::LessEquals;
+}
+}  // namespace
+
+AST* Parser::comparison() {
+    AST* left = term();
+    Span first;
+    bool started = false;
+    while (isComparison(current_.kind)) {
+        Token op = current_;
+        if (!started) first = op.span, started = true;
+        eat(op.kind);
+        AST* right = term();
+        AST* node = nullptr;
+        switch (op.kind) {
+            case TokenKind::Equals: node = tree_.make<EqualsAST>(left, right); break;
+            case TokenKind::NotEquals: node = tree_.make<NotEqualsAST>(left, right); break;
+            case TokenKind::GreaterThan: node = tree_.make<GreaterThanAST>(left, right); break;
+            case TokenKind::LessThan: node = tree_.make<LessThanAST>(left, right); break;
+            case TokenKind::GreaterEquals: node = tree_.make<GreaterEqualsAST>(left, right); break;
+            default: node = tree_.make<LessEqualsAST>(left, right); break;
+        }
+        left = guardHeight(node->at(first));
+    }
+    return left;
+}
+
+AST* Parser::term() {
+    AST* left = factor();
+    Span first;
+    bool started = false;
+    while (at(TokenKind::Plus) || at(TokenKind::Minus)) {
+        Token op = current_;
+        if (!started) first = op.span, started = true;
+        eat(op.kind);
+        AST* right = factor();
+        AST* node = op.kind == TokenKind::Plus ? static_cast<AST*>(tree_.make<PlusAST>(left, right))
+                                               : tree_.make<MinusAST>(left, right);
+        left = guardHeight(node->at(first));
+    }
+    return left;
+}
+
+AST* Parser::factor() {
+    AST* left = power();
+    Span first;
+    bool started = false;
+    while (at(TokenKind::Multiplication) || at(TokenKind::IntegerDivision) || at(TokenKind::RealDivision) ||
+           at(TokenKind::Mod)) {
+        Token op = current_;
+        if (!started) first = op.span, started = true;
+        eat(op.kind);
+        AST* right = power();
+        AST* node = nullptr;
+        switch (op.kind) {
+            case TokenKind::Multiplication: node = tree_.make<MultiplicationAST>(left, right); break;
+            case TokenKind::IntegerDivision: node = tree_.make<IntegerDivisionAST>(left, right); break;
+            case TokenKind::RealDivision: node = tree_.make<RealDivisionAST>(left, right); break;
+            default: node = tree_.make<ModAST>(left, right); break;
+        }
+        left = guardHeight(node->at(first));
+    }
+    return left;
+}
+
+AST* Parser::power() {
+    AST* left = atom();
+    while (at(TokenKind::Exponentiation)) {
+        Token op = current_;
+        eat(TokenKind::Exponentiation);
+        AST* right = atom();
+        left = guardHeight(tree_.make<ExponentiationAST>(left, right)->at(op.span));
+    }
+    return left;
+}
+
+AST* Parser::atom() {
+    NestingGuard guard(*this);
+    Token token = current_;
+    switch (token.kind) {
+        case TokenKind::Plus:
+            eat(token.kind);
+            return guardHeight(tree_.make<UnaryPlusAST>(atom())->at(token.span));
+        case TokenKind::Minus:
+            eat(token.kind);
+            return guardHeight(tree_.make<UnaryMinusAST>(atom())->at(token.span));
+        case TokenKind::Not:
+            eat(token.kind);
+            return guardHeight(tree_.make<NotAST>(atom())->at(token.span));
+        case TokenKind::IntegerConst:
+            eat(token.kind);
+            return tree_.make<IntegerConstantAST>(token.value.number())->at(token.span);
+        case TokenKind::RealConst:
+            eat(token.kind);
+            return tree_.make<RealConstantAST>(token.value.number())->at(token.span);
+        case TokenKind::StringConstant:
+            eat(token.kind);
+            return tree_.make<StringConstantAST>(token.value.text())->at(token.span);
+        case TokenKind::True:
+            eat(token.kind);
+            return tree_.make<TrueConstantAST>()->at(token.span);
+        case TokenKind::False:
+            eat(token.kind);
+            return tree_.make<FalseConstantAST>()->at(token.span);
+        case TokenKind::OpeningParenthesis: {
+            eat(token.kind);
+            AST* inner = expression();
+            eat(TokenKind::ClosingParenthesis);
+            return inner;
+        }
+        case TokenKind::Id: {
+            TokenKind next = peek().kind;
+            if (next == TokenKind::OpeningBracket) return arrayAccess();
+            if (next == TokenKind::OpeningParenthesis) return callFunction();
+            return variable();
+        }
+        default:
+            fail(token.span, u"Μη έγκυρος παράγοντας έκφρασης");
+    }
+}
+
+VariableAST* Parser::variable() {
+    auto* node = tree_.make<VariableAST>(current_.text);
+    node->at(current_.span);
+    eat(TokenKind::Id);
+    return node;
+}
+
+AST* Parser::arrayAccess() {
+    VariableAST* name = variable();
+    eat(TokenKind::OpeningBracket);
+    std::vector<AST*> indices{expression()};
+    while (at(TokenKind::Comma)) {
+        Span comma = current_.span;
+        eat(TokenKind::Comma);
+        if (at(TokenKind::ClosingBracket)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στην πρόσβαση πίνακα");
+        indices.push_back(expression());
+    }
+    eat(TokenKind::ClosingBracket, u"Περίμενα κλείσιμο αγκύλης μετά τους δείκτες πίνακα", true);
+    Point end = indices.back()->span.end;
+    return guardHeight(tree_.make<ArrayAccessAST>(name, std::move(indices))->at(name->span.start, end));
+}
+
+AST* Parser::callFunction() {
+    VariableAST* name = variable();
+    eat(TokenKind::OpeningParenthesis);
+    std::vector<AST*> args;
+    if (!at(TokenKind::ClosingParenthesis)) {
+        args.push_back(expression());
+        while (at(TokenKind::Comma)) {
+            Span comma = current_.span;
+            eat(TokenKind::Comma);
+            if (at(TokenKind::ClosingParenthesis)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στο κάλεσμα συνάρτησης");
+            args.push_back(expression());
+        }
+    }
+    eat(TokenKind::ClosingParenthesis, u"Περίμενα κλείσιμο παρένθεσης μετά από παραμέτρους συνάρτησης", true);
+    return guardHeight(tree_.make<FunctionCallAST>(name->name, std::move(args))->at(name->span));
+}
+
+}  // namespace vex

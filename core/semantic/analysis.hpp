@@ -1,0 +1,23 @@
+#pragma once
+#include "ast/ast.hpp"
+#include "scopes/scope.hpp"
+
+namespace vex {
+
+// The scopes of one run: the root with the built-in functions, the program scope as its first
+// child, and one scope per subprogram below that.
+struct Analysis {
+    SymbolArena arena;
+    SymbolScope* root = nullptr;
+    SymbolScope* programScope() const;
+};
+
+// Creates the root, then runs constant folding, symbol building and type checking in that
+// order; raises the first error met.
+void analyse(SyntaxTree& tree, Analysis& analysis);
+
+void simplifyConstants(ProgramAST* program, SymbolScope* root, SymbolArena& arena);
+void buildSymbols(ProgramAST* program, SymbolScope* root, SymbolArena& arena);
+void checkTypes(ProgramAST* program, SymbolScope* root, SyntaxTree& tree);
+
+}  // namespace vex

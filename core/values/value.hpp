@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace vex {
+
+class ArrayObject;
+
+enum class ValueKind : uint8_t { Empty, Integer, Real, Boolean, String, Array };
+
+// Reference-counted heap part of text and array values.
+struct HeapObject {
+    uint32_t refs = 0;
+    virtual ~HeapObject() = default;
+};
+
+struct StringObject final : HeapObject {
+    explicit StringObject(std::u16string t) : text(std::move(t)) {}
+    std::u16string text;
+};
+
+// A small tagged value: integers and reals are one double, booleans inline, texts and arrays
+// shared by reference. Scalars never change after construction; arrays are mutable.
+class Value {
+public:
+    Value() : kind_(ValueKind::Empty), raw_(0) {}
+    static Value integer(double d) { Value v; v.kind_ = ValueKind::Integer; v.num_ = d; return v; }
+    static Value real(double d) { Value v; v.kind_ = ValueKind::Real; v.num_ = d; return v; }
+    static Value boolean(bool b) { Value v; v.kind_ = ValueKind::Boolean; v.num_ = b ? 1 : 0; return v; }
+    static Value string(std::u16string text) { return Value(ValueKind::String, new StringObject(std::move(text))); }
+    static Value array(ArrayObject* a);  // defined with ArrayObject
+    friend class ArrayObject;
+
+    Value(const Value& o) : kind_(o.kind_), raw_(o.raw_) {
+        if (isHeap()) ++obj_->refs;
+    }
+    Value(Value&& o) noexcept : kind_(o.kind_), raw_(o.raw_) { o.kind_ = ValueKind::Empty; }
+    Value& operator=(const Value& o) {
+        if (o.isHeap()) ++o.obj_->refs;
+        release();
+        kind_ = o.kind_;
+        raw_ = o.raw_;
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            release();
+            kind_ = o.kind_;
+            raw_ = o.raw_;
+            o.kind_ = ValueKind::Empty;
+        }
+        return *this;
+    }
+    ~Value() { release(); }
+
+    ValueKind kind() const { return kind_; }
+    bool empty() const { return kind_ == ValueKind::Empty; }
+    bool isNumber() const { return kind_ == ValueKind::Integer || kind_ == ValueKind::Real; }
+    bool isInteger() const { return kind_ == ValueKind::Integer; }
+    bool isReal() const { return kind_ == ValueKind::Real; }
+    bool isBoolean() const { return kind_ == ValueKind::Boolean; }
+    bool isString() const { return kind_ == ValueKind::String; }
+    bool isArray() const { return kind_ == ValueKind::Array; }
+
+    double number() const { return num_; }
+    bool boolean() const { return num_ != 0; }
+    bool isTrue() const { return kind_ == ValueKind::Boolean && num_ != 0; }
+    const std::u16string& text() const { return static_cast<StringObject*>(obj_)->text; }
+    ArrayObject* arrayObject() const;  // defined with ArrayObject
+
+    // Same number, now a real: the one widening of the language.
+    Value promotedToReal() const { return kind_ == ValueKind::Integer ? real(num_) : *this; }
+
+private:
+    Value(ValueKind k, HeapObject* o) : kind_(k), raw_(0) {
+        obj_ = o;
+        ++obj_->refs;
+    }
+    bool isHeap() const { return kind_ >= ValueKind::String; }
+    void release() {
+        if (isHeap() && --obj_->refs == 0) delete obj_;
+    }
+
+    ValueKind kind_;
+    union {
+        double num_;
+        HeapObject* obj_;
+        uint64_t raw_;  // copies move the bits whichever member is in use
+    };
+};
+
+}  // namespace vex
