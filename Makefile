@@ -1,0 +1,54 @@
+# VEX — the README's commands. Every target installs what it needs first (scripts/setup).
+
+BUILD        ?= build
+ASAN_BUILD   ?= build/asan
+FUZZ_BUILD   ?= build/fuzz
+FUZZ_SECONDS ?= 60
+JOBS         ?= $(shell nproc)
+CMAKE_FLAGS  ?=
+
+.PHONY: all setup build run test test-core test-asan bench fuzz format clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Until the desktop workbench lands, `make run` runs the command line on an example program.
+run: build
+	@echo "VEX: the desktop workbench is not built yet; running the command line on examples/athroisma.vex."
+	@$(BUILD)/vex run --echo examples/athroisma.vex
+
+test: test-core test-asan
+
+test-core: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The core's tests and the golden programs once more under AddressSanitizer and UBSan.
+test-asan: setup
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEX_WERROR=ON -DVEX_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@python3 bench/run.py $(BUILD)/vex
+
+# Bounded fuzzing of the front end; crashes are written to fuzz/ and belong in
+# tests/fuzz-regressions once understood.
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVEX_FUZZ=ON -DVEX_SANITIZE=ON -DVEX_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target front_end_fuzzer
+	@mkdir -p fuzz/corpus
+	@$(FUZZ_BUILD)/front_end_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	  -rss_limit_mb=2048 -artifact_prefix=fuzz/ fuzz/corpus tests/fuzz-regressions
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+clean:
+	@rm -rf $(BUILD)
