@@ -33,9 +33,4 @@ int checkCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
-int runCommand(const std::vector<std::string>&) {
-    std::fputs("Η εκτέλεση προγραμμάτων από τη γραμμή εντολών δεν είναι ακόμη διαθέσιμη.\n", stderr);
-    return 2;
-}
-
 }  // namespace vex::cli

@@ -1,0 +1,114 @@
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "commands.hpp"
+#include "options.hpp"
+#include "session/run_session.hpp"
+#include "source_loader.hpp"
+#include "text/utf.hpp"
+
+namespace vex::cli {
+
+namespace {
+
+// One line of standard input without its line end; false at the end of input.
+bool readLine(std::u16string& out) {
+    std::string line;
+    if (!std::getline(std::cin, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out = utf8ToUtf16(line);
+    return true;
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& args) {
+    Options options;
+    if (!parseOptions(args, options, true)) return 2;
+    LoadedSource source;
+    try {
+        source = loadSource(options.file, options.mode);
+    } catch (const LoadError& e) {
+        std::fprintf(stderr, "%s\n", e.message.c_str());
+        return 2;
+    }
+    if (source.mode == LanguageMode::Pseudo) {
+        std::fputs("Η Ψευδογλώσσα δεν υποστηρίζεται ακόμη από τη γραμμή εντολών.\n", stderr);
+        return 2;
+    }
+    std::ofstream events;
+    if (!options.eventsFile.empty()) {
+        events.open(options.eventsFile, std::ios::binary | std::ios::trunc);
+        if (!events) {
+            std::fprintf(stderr, "Δεν μπορώ να γράψω το αρχείο «%s».\n", options.eventsFile.c_str());
+            return 2;
+        }
+    }
+
+    RunOptions run;
+    run.mode = source.mode;
+    run.code = source.code;
+    run.decimals = options.decimals;
+    run.debug = events.is_open();
+    run.conditions = events.is_open() ? ConditionReports::All : ConditionReports::None;
+    RunSession session(std::move(run));
+
+    // Values come first from the file's input data, then from standard input.
+    std::deque<std::u16string> queued;
+    for (auto& line : inputLines(source.input)) queued.push_back(std::move(line));
+
+    std::string out;
+    auto flush = [&]() {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+        out.clear();
+    };
+    for (;;) {
+        Event e = session.next();
+        if (events.is_open()) events << eventToJson(e) << '\n';
+        switch (e.type) {
+            case EventType::Write:
+                out += utf16ToUtf8(displayWriteText(e));
+                if (e.newline) out.push_back('\n');
+                if (out.size() > (1 << 16)) flush();
+                break;
+            case EventType::Read: {
+                std::u16string value;
+                if (e.readKind != ReadKind::Enter && !queued.empty()) {
+                    value = std::move(queued.front());
+                    queued.pop_front();
+                } else {
+                    flush();
+                    if (!readLine(value)) {
+                        std::fprintf(stderr, "Γραμμή %d: Δεν υπάρχουν άλλα δεδομένα εισόδου.\n", e.line + 1);
+                        return 1;
+                    }
+                }
+                if (options.echo) out += utf16ToUtf8(value) + "\n";
+                session.answer(std::move(value));
+                break;
+            }
+            case EventType::Paused:
+                session.resume(StepMode::Into, e.depth);
+                break;
+            case EventType::Condition:
+            case EventType::Slice:
+                break;
+            case EventType::Done:
+                flush();
+                return 0;
+            case EventType::Error: {
+                flush();
+                std::u16string text = e.line >= 0 ? u"Γραμμή " + u16(static_cast<long long>(e.line) + 1) + u": " + e.message
+                                                  : e.message;
+                std::fprintf(stderr, "%s\n", utf16ToUtf8(text).c_str());
+                return 1;
+            }
+        }
+    }
+}
+
+}  // namespace vex::cli

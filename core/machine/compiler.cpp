@@ -1,0 +1,467 @@
+#include <unordered_map>
+
+#include "ast/visitor.hpp"
+#include "machine/program.hpp"
+#include "session/engine.hpp"
+#include "text/utf.hpp"
+
+namespace vex {
+namespace {
+
+std::vector<int64_t> dimsOf(const Type* type) {
+    std::vector<int64_t> dims;
+    for (double d : type->dims) dims.push_back(static_cast<int64_t>(d));
+    return dims;
+}
+
+std::u16string indexCountMessage(size_t dims, size_t given) {
+    return u"Ο πίνακας είναι " + u16(static_cast<long long>(dims)) + u"-διάστατος αλλά " +
+           (given == 1 ? std::u16string(u"δόθηκε 1 δείκτης")
+                       : u"δόθηκαν " + u16(static_cast<long long>(given)) + u" δείκτες");
+}
+
+// Turns a checked tree into the machine's instruction stream. Expressions leave one value on
+// the stack; statements leave none. Pause instructions stand exactly at the pause points.
+class Compiler final : public ASTVisitor<void> {
+public:
+    Compiler(CheckedProgram& program, CompiledProgram& out) : program_(program), out_(out) {}
+
+    void compile(int headerLine) {
+        ProgramAST* root = program_.tree.root;
+        programScope_ = program_.analysis.programScope();
+        scope_ = programScope_;
+        out_.programName = root->name;
+
+        // Globals: the program's variables, in declaration order.
+        programScope_->symbols().forEach([&](const std::u16string&, Symbol* const& s) {
+            if (s->kind != SymbolKind::Variable) return;
+            auto* v = static_cast<VariableSymbol*>(s);
+            SnapshotSlot row;
+            row.name = v->name;
+            if (v->isConstant) {
+                row.constant = true;
+                row.value = *programScope_->resolveValueThisScopeOnly(v->name);
+            } else {
+                SlotRef ref{false, out_.globals++};
+                slots_[v] = ref;
+                row.ref = ref;
+                if (v->isArray()) out_.globalArrays.push_back({ref.slot, dimsOf(v->type)});
+            }
+            out_.programRows.push_back(std::move(row));
+        });
+
+        for (AST* d : root->declarations)
+            if (d->kind == NodeKind::ProcedureDeclaration || d->kind == NodeKind::FunctionDeclaration) {
+                subIndex_[d] = static_cast<int32_t>(out_.subprograms.size());
+                out_.subprograms.emplace_back();
+            }
+
+        if (headerLine >= 0) emit({Op::Pause, 1, headerLine});
+        for (AST* s : root->statementList) visit(s);
+        pause(root->closingLine);
+        emit({Op::Halt});
+
+        for (AST* d : root->declarations)
+            if (d->kind == NodeKind::ProcedureDeclaration || d->kind == NodeKind::FunctionDeclaration) visit(d);
+    }
+
+private:
+    int32_t pc() const { return static_cast<int32_t>(out_.code.size()); }
+    int32_t emit(Instr i) {
+        out_.code.push_back(i);
+        return pc() - 1;
+    }
+    void pause(int32_t line) {
+        if (line >= 0) emit({Op::Pause, 0, line});
+    }
+    void pauseAt(AST* node) { pause(node->span.start.line); }
+    int32_t constant(Value v) {
+        out_.constants.push_back(std::move(v));
+        return static_cast<int32_t>(out_.constants.size() - 1);
+    }
+    int32_t site(std::u16string name, const Span& span) {
+        out_.sites.push_back({std::move(name), span});
+        return static_cast<int32_t>(out_.sites.size() - 1);
+    }
+    int32_t error(std::u16string message, const Span& span) {
+        out_.errors.push_back({std::move(message), span});
+        return static_cast<int32_t>(out_.errors.size() - 1);
+    }
+    int32_t newTemp() {
+        if (sub_) return sub_->locals++;
+        return out_.globals++;
+    }
+    bool tempsLocal() const { return sub_ != nullptr; }
+
+    // The storage of a variable as seen from the current scope.
+    SlotRef refOf(VariableSymbol* v) { return slots_.at(v); }
+
+    VariableSymbol* variableSymbol(const std::u16string& name) {
+        Symbol* s = scope_->resolve(name);
+        return s && s->kind == SymbolKind::Variable ? static_cast<VariableSymbol*>(s) : nullptr;
+    }
+
+    int32_t arrayInfo(ArrayAccessAST* node, VariableSymbol* symbol) {
+        ArrayInfo info;
+        info.ref = refOf(symbol);
+        info.name = node->array->name;
+        info.dims = dimsOf(symbol->type);
+        info.realComponent = symbol->type->component == Type::real();
+        info.access = node->span;
+        for (AST* i : node->accessors) info.indexSpans.push_back(i->span);
+        out_.arrays.push_back(std::move(info));
+        return static_cast<int32_t>(out_.arrays.size() - 1);
+    }
+
+    // Evaluates the indices of an element access, or raises the index-count error when their
+    // number does not match the array's. Returns the array info, or -1 after the error.
+    int32_t indices(ArrayAccessAST* node, VariableSymbol** symbolOut = nullptr) {
+        VariableSymbol* symbol = variableSymbol(node->array->name);
+        if (symbolOut) *symbolOut = symbol;
+        size_t dims = symbol->type->dims.size();
+        if (dims != node->accessors.size()) {
+            emit({Op::Raise, 0, error(indexCountMessage(dims, node->accessors.size()), node->span)});
+            return -1;
+        }
+        for (AST* i : node->accessors) visit(i);
+        return arrayInfo(node, symbol);
+    }
+
+    // ------------------------------------------------------------ declarations
+
+    template <class Decl>
+    void subprogram(Decl* node, bool function) {
+        const int32_t index = subIndex_.at(node);
+        Subprogram& sub = out_.subprograms[index];
+        sub.name = node->name->name;
+        sub.function = function;
+        SymbolScope* previousScope = scope_;
+        scope_ = programScope_->child(node->name->name);
+        sub_ = &sub;
+        subIndexCurrent_ = index;
+
+        scope_->symbols().forEach([&](const std::u16string&, Symbol* const& s) {
+            if (s->kind != SymbolKind::Variable) return;
+            auto* v = static_cast<VariableSymbol*>(s);
+            SnapshotSlot row;
+            row.name = v->name;
+            if (v->isConstant) {
+                row.constant = true;
+                row.value = *scope_->resolveValueThisScopeOnly(v->name);
+            } else {
+                SlotRef ref{true, sub.locals++};
+                slots_[v] = ref;
+                row.ref = ref;
+                if (v->isArray()) sub.arrays.push_back({ref.slot, dimsOf(v->type)});
+            }
+            sub.rows.push_back(std::move(row));
+        });
+        auto* symbol = static_cast<Symbol*>(programScope_->own(node->name->name));
+        const std::vector<VariableSymbol*>& params =
+            function ? static_cast<FunctionSymbol*>(symbol)->args : static_cast<ProcedureSymbol*>(symbol)->args;
+        for (VariableSymbol* p : params) {
+            sub.params.push_back(slots_.at(p).slot);
+            sub.paramReal.push_back(p->type == Type::real());
+        }
+        if (function) {
+            sub.resultSlot = sub.locals++;
+            sub.resultReal = static_cast<FunctionSymbol*>(symbol)->returnType == Type::real();
+        }
+
+        sub.entry = pc();
+        pauseAt(node);
+        emit({Op::BindParams, 0, index});
+        for (AST* s : node->statementList) visit(s);
+        pause(node->closingLine);
+        emit({function ? Op::ReturnFunc : Op::ReturnProc, 0, index});
+
+        sub_ = nullptr;
+        subIndexCurrent_ = -1;
+        scope_ = previousScope;
+    }
+    void visitProcedureDeclaration(ProcedureDeclarationAST* n) override { subprogram(n, false); }
+    void visitFunctionDeclaration(FunctionDeclarationAST* n) override { subprogram(n, true); }
+
+    void visitProgram(ProgramAST*) override {}
+    void visitConstantDeclaration(ConstantDeclarationAST*) override {}
+    void visitVariableDeclaration(VariableDeclarationAST*) override {}
+    void visitInteger(IntegerAST*) override {}
+    void visitReal(RealAST*) override {}
+    void visitString(StringAST*) override {}
+    void visitBoolean(BooleanAST*) override {}
+    void visitArray(ArrayAST*) override {}
+    void visitEmpty(EmptyAST*) override {}
+
+    // ------------------------------------------------------------ expressions
+
+    void visitIntegerConstant(IntegerConstantAST* n) override { emit({Op::Const, 0, constant(n->value)}); }
+    void visitRealConstant(RealConstantAST* n) override { emit({Op::Const, 0, constant(n->value)}); }
+    void visitStringConstant(StringConstantAST* n) override { emit({Op::Const, 0, constant(n->value)}); }
+    void visitTrueConstant(TrueConstantAST*) override { emit({Op::Const, 0, constant(Value::boolean(true))}); }
+    void visitFalseConstant(FalseConstantAST*) override { emit({Op::Const, 0, constant(Value::boolean(false))}); }
+
+    void visitVariable(VariableAST* node) override {
+        VariableSymbol* v = variableSymbol(node->name);
+        if (v->isConstant) {
+            SymbolScope* declaring = scope_->findScope(node->name);
+            emit({Op::Const, 0, constant(*declaring->resolveValueThisScopeOnly(node->name))});
+            return;
+        }
+        SlotRef ref = refOf(v);
+        emit({ref.local ? Op::LoadL : Op::LoadG, 0, ref.slot, site(node->name, node->span)});
+    }
+
+    void visitArrayAccess(ArrayAccessAST* node) override {
+        int32_t info = indices(node);
+        if (info >= 0) emit({Op::ArrLoad, 0, info});
+    }
+
+    void unary(UnaryAST* node, Op op) {
+        visit(node->target);
+        emit({op, 0, site(u"", node->span)});
+    }
+    void visitUnaryPlus(UnaryPlusAST* n) override { unary(n, Op::Pos); }
+    void visitUnaryMinus(UnaryMinusAST* n) override { unary(n, Op::Neg); }
+    void visitNot(NotAST* n) override { unary(n, Op::Not); }
+
+    void binary(BinaryAST* node, Op op) {
+        visit(node->left());
+        visit(node->right());
+        emit({op, 0, site(u"", node->span)});
+    }
+    void visitPlus(PlusAST* n) override { binary(n, Op::Add); }
+    void visitMinus(MinusAST* n) override { binary(n, Op::Sub); }
+    void visitMultiplication(MultiplicationAST* n) override { binary(n, Op::Mul); }
+    void visitRealDivision(RealDivisionAST* n) override { binary(n, Op::Div); }
+    void visitIntegerDivision(IntegerDivisionAST* n) override { binary(n, Op::IDiv); }
+    void visitMod(ModAST* n) override { binary(n, Op::Mod); }
+    void visitExponentiation(ExponentiationAST* n) override { binary(n, Op::Pow); }
+    void visitEquals(EqualsAST* n) override { binary(n, Op::Eq); }
+    void visitNotEquals(NotEqualsAST* n) override { binary(n, Op::Ne); }
+    void visitGreaterThan(GreaterThanAST* n) override { binary(n, Op::Gt); }
+    void visitLessThan(LessThanAST* n) override { binary(n, Op::Lt); }
+    void visitGreaterEquals(GreaterEqualsAST* n) override { binary(n, Op::Ge); }
+    void visitLessEquals(LessEqualsAST* n) override { binary(n, Op::Le); }
+    void visitAnd(AndAST* n) override { binary(n, Op::And); }
+    void visitOr(OrAST* n) override { binary(n, Op::Or); }
+
+    void visitFunctionCall(FunctionCallAST* node) override {
+        for (AST* a : node->args) visit(a);
+        auto* f = static_cast<FunctionSymbol*>(scope_->resolve(node->name));
+        if (f->builtin >= 0) {
+            const Span& first = node->args.empty() ? node->span : node->args[0]->span;
+            emit({Op::CallBuiltin, 0, f->builtin, static_cast<int32_t>(node->args.size()), site(u"", first)});
+            return;
+        }
+        out_.calls.push_back({node->name, node->span});
+        emit({Op::CallFunc, 0, subIndex_.at(f->declaration), static_cast<int32_t>(out_.calls.size() - 1)});
+    }
+
+    // ------------------------------------------------------------ statements
+
+    void store(VariableSymbol* v) {
+        SlotRef ref = refOf(v);
+        emit({ref.local ? Op::StoreL : Op::StoreG, static_cast<uint8_t>(v->type == Type::real()), ref.slot});
+    }
+
+    void visitAssignment(AssignmentAST* node) override {
+        pauseAt(node);
+        AST* target = node->left();
+        if (target->kind == NodeKind::Variable) {
+            auto* name = static_cast<VariableAST*>(target);
+            Symbol* s = scope_->resolve(name->name);
+            visit(node->right());
+            if (s->kind == SymbolKind::Function) {
+                emit({Op::StoreL, static_cast<uint8_t>(sub_->resultReal), sub_->resultSlot});
+            } else {
+                store(static_cast<VariableSymbol*>(s));
+            }
+            return;
+        }
+        visit(node->right());
+        int32_t info = indices(static_cast<ArrayAccessAST*>(target));
+        if (info >= 0) emit({Op::ArrStore, 0, info});
+    }
+
+    void visitIf(IfAST* first) override {
+        std::vector<int32_t> toEnd;
+        for (IfAST* branch = first; branch; branch = branch->nextIf) {
+            pauseAt(branch);
+            visit(branch->condition);
+            int32_t skip = emit({Op::JumpFalse, 0, 0, 0, 0, branch->span.start.line});
+            for (AST* s : branch->statementList) visit(s);
+            if (branch->hasNext) toEnd.push_back(emit({Op::Jump}));
+            out_.code[skip].a = pc();
+            for (AST* s : branch->nextList) visit(s);
+        }
+        for (int32_t j : toEnd) out_.code[j].a = pc();
+        pause(first->closingLine);
+    }
+
+    void visitWhile(WhileAST* node) override {
+        int32_t top = pc();
+        pauseAt(node);
+        visit(node->condition);
+        int32_t exit = emit({Op::JumpFalse, 0, 0, 0, 0, node->span.start.line});
+        for (AST* s : node->statementList) visit(s);
+        pause(node->closingLine);
+        emit({Op::Jump, 0, top});
+        out_.code[exit].a = pc();
+        pause(node->closingLine);
+    }
+
+    void visitRepeat(RepeatAST* node) override {
+        pauseAt(node);
+        int32_t top = pc();
+        for (AST* s : node->statementList) visit(s);
+        int32_t line = node->condition->span.start.line;
+        pause(line);
+        visit(node->condition);
+        emit({Op::JumpFalse, 0, top, 0, 0, line});
+    }
+
+    void visitFor(ForAST* node) override {
+        auto* counter = variableSymbol(static_cast<VariableAST*>(node->counter)->name);
+        SlotRef ref = refOf(counter);
+        int32_t temps = newTemp();
+        newTemp();
+        visit(node->startValue);
+        visit(node->endValue);
+        visit(node->step);
+        uint8_t flags = static_cast<uint8_t>((ref.local ? 1 : 0) | (tempsLocal() ? 2 : 0) |
+                                             (counter->type == Type::real() ? 4 : 0));
+        emit({Op::ForInit, flags, ref.slot, temps, site(u"", node->step->span)});
+        int32_t top = pc();
+        pauseAt(node);
+        int32_t test = emit({Op::ForTest, flags, ref.slot, temps, 0, node->span.start.line});
+        for (AST* s : node->statementList) visit(s);
+        pause(node->closingLine);
+        emit({Op::ForIncr, flags, ref.slot, temps});
+        emit({Op::Jump, 0, top});
+        out_.code[test].c = pc();
+        pause(node->closingLine);
+    }
+
+    void visitRead(ReadAST* node) override {
+        pauseAt(node);
+        if (node->args.empty()) {
+            emit({Op::ReadEnter, 0, node->span.start.line});
+            return;
+        }
+        const auto& autoRead = program_.tree.root->autoReadVariables;
+        int32_t base = out_.readBufferSize;
+        out_.readBufferSize = std::max<int32_t>(out_.readBufferSize, static_cast<int32_t>(node->args.size()));
+        (void)base;
+        std::vector<VariableSymbol*> symbols;
+        for (size_t i = 0; i < node->args.size(); ++i) {
+            AST* item = node->args[i];
+            VariableAST* name = item->kind == NodeKind::Variable ? static_cast<VariableAST*>(item)
+                                                                 : static_cast<ArrayAccessAST*>(item)->array;
+            VariableSymbol* v = variableSymbol(name->name);
+            symbols.push_back(v);
+            const Type* t = v->isArray() ? v->type->component : v->type;
+            ReadInfo info;
+            info.name = name->name;
+            info.type = t == Type::integer() ? ReadTarget::Integer
+                        : t == Type::real()  ? ReadTarget::Real
+                        : t == Type::string() ? ReadTarget::String
+                                              : ReadTarget::Boolean;
+            std::u16string folded = toUpperCaseNormalizedGreek(name->name);
+            if (autoRead.count(folded)) info.autoRead = folded;
+            info.data = node->annotationKind == Annotation::Data;
+            info.line = item->span.start.line;
+            info.target = item->span;
+            out_.reads.push_back(std::move(info));
+            emit({Op::ReadValue, 0, static_cast<int32_t>(out_.reads.size() - 1), static_cast<int32_t>(i)});
+        }
+        for (size_t i = 0; i < node->args.size(); ++i) {
+            AST* item = node->args[i];
+            VariableSymbol* v = symbols[i];
+            if (item->kind == NodeKind::Variable) {
+                SlotRef ref = refOf(v);
+                emit({ref.local ? Op::ReadStoreL : Op::ReadStoreG, static_cast<uint8_t>(v->type == Type::real()), ref.slot,
+                      static_cast<int32_t>(i)});
+                continue;
+            }
+            auto* access = static_cast<ArrayAccessAST*>(item);
+            int32_t info = indices(access);
+            if (info >= 0) emit({Op::ReadStoreElem, 0, info, static_cast<int32_t>(i)});
+        }
+    }
+
+    void visitWrite(WriteAST* node) override {
+        pauseAt(node);
+        WriteInfo info;
+        info.results = node->annotationKind == Annotation::Results;
+        for (AST* item : node->args) {
+            visit(item);
+            if (info.results)
+                info.names.push_back(item->kind == NodeKind::Variable ? static_cast<VariableAST*>(item)->name : u"");
+        }
+        out_.writes.push_back(std::move(info));
+        emit({Op::Write, 0, static_cast<int32_t>(node->args.size()), static_cast<int32_t>(out_.writes.size() - 1)});
+    }
+
+    void visitProcedureCall(ProcedureCallAST* node) override {
+        pauseAt(node);
+        auto* p = static_cast<ProcedureSymbol*>(scope_->resolve(node->name));
+        struct Target {
+            VariableSymbol* variable = nullptr;
+            ArrayAccessAST* element = nullptr;
+        };
+        std::vector<Target> targets(node->args.size());
+        for (size_t i = 0; i < node->args.size(); ++i) {
+            AST* arg = node->args[i];
+            if (arg->kind == NodeKind::Variable) {
+                VariableSymbol* v = variableSymbol(static_cast<VariableAST*>(arg)->name);
+                if (!v->isConstant) {
+                    SlotRef ref = refOf(v);
+                    emit({ref.local ? Op::LoadArgL : Op::LoadArgG, 0, ref.slot});
+                    targets[i].variable = v;
+                    continue;
+                }
+            } else if (arg->kind == NodeKind::ArrayAccess) {
+                auto* access = static_cast<ArrayAccessAST*>(arg);
+                int32_t info = indices(access);
+                if (info >= 0) emit({Op::ArrLoadArg, 0, info});
+                targets[i].element = access;
+                continue;
+            }
+            visit(arg);
+        }
+        out_.calls.push_back({node->name, node->span});
+        emit({Op::CallProc, 0, subIndex_.at(p->declaration), static_cast<int32_t>(out_.calls.size() - 1)});
+        // Copy-back, from the last parameter to the first, in the caller's scope.
+        for (size_t i = node->args.size(); i-- > 0;) {
+            if (targets[i].variable) {
+                VariableSymbol* v = targets[i].variable;
+                SlotRef ref = refOf(v);
+                emit({ref.local ? Op::CopyBackL : Op::CopyBackG, static_cast<uint8_t>(v->type == Type::real()), ref.slot,
+                      static_cast<int32_t>(i)});
+            } else if (targets[i].element) {
+                int32_t info = indices(targets[i].element);
+                if (info >= 0) emit({Op::CopyBackElem, 0, info, static_cast<int32_t>(i)});
+            }
+        }
+    }
+
+    CheckedProgram& program_;
+    CompiledProgram& out_;
+    SymbolScope* programScope_ = nullptr;
+    SymbolScope* scope_ = nullptr;
+    Subprogram* sub_ = nullptr;
+    int32_t subIndexCurrent_ = -1;
+    std::unordered_map<const Symbol*, SlotRef> slots_;
+    std::unordered_map<const AST*, int32_t> subIndex_;
+};
+
+}  // namespace
+
+CompiledProgram compileProgram(CheckedProgram& program, int headerLine, int lineCount) {
+    CompiledProgram out;
+    out.lines = lineCount;
+    Compiler(program, out).compile(headerLine);
+    return out;
+}
+
+}  // namespace vex

@@ -1,0 +1,700 @@
+#include "machine/machine.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "library/library.hpp"
+#include "text/error.hpp"
+#include "text/folding.hpp"
+#include "text/utf.hpp"
+#include "values/arith.hpp"
+#include "values/numbers.hpp"
+
+namespace vex {
+namespace {
+
+const std::u16string kTrue = u"ΑΛΗΘΗΣ";
+const std::u16string kFalse = u"ΨΕΥΔΗΣ";
+
+std::u16string trimmed(const std::u16string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && isUnicodeSpace(text[b])) ++b;
+    while (e > b && isUnicodeSpace(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+std::u16string budgetMessage() {
+    return u"Οι πίνακες του προγράμματος ξεπέρασαν το όριο μνήμης των " +
+           u16(static_cast<long long>(MemoryBudget{}.limit)) + u" στοιχείων.";
+}
+
+}  // namespace
+
+Machine::Machine(std::shared_ptr<const CompiledProgram> program, int decimals, ConditionReports conditions)
+    : program_(std::move(program)), p_(*program_), decimals_(decimals), conditions_(conditions) {
+    globals_.resize(static_cast<size_t>(p_.globals));
+    makeArrays(p_.globalArrays, false);
+    frames_.push_back(Frame{-1, 0, -1, -1});
+    readBuffer_.resize(static_cast<size_t>(p_.readBufferSize));
+    breakpoints_.assign(static_cast<size_t>(p_.lines) + 1, 0);
+    stack_.reserve(1024);
+}
+
+void Machine::makeArrays(const std::vector<ArrayInit>& arrays, bool local) {
+    for (const ArrayInit& a : arrays) slot(local, a.slot) = Value::array(new ArrayObject(a.dims, &budget_));
+}
+
+void Machine::setBreakpoints(const std::vector<int>& lines) {
+    std::fill(breakpoints_.begin(), breakpoints_.end(), 0);
+    for (int line : lines)
+        if (line >= 0 && static_cast<size_t>(line) < breakpoints_.size()) breakpoints_[static_cast<size_t>(line)] = 1;
+}
+
+void Machine::setMode(StepMode mode, int stepOverDepth) {
+    mode_ = mode;
+    stepOverDepth_ = stepOverDepth;
+}
+
+void Machine::resume(StepMode mode, int depth) {
+    setMode(mode, depth);
+    if (paused_) {
+        paused_ = false;
+        passPause_ = true;
+    }
+}
+
+void Machine::answer(std::u16string text) {
+    if (waitingInput_) answer_ = std::move(text);
+}
+
+void Machine::raise(const std::u16string& message, const Span& span) { throw VEXError(span, message); }
+
+void Machine::emit(Event e) {
+    if (pendingCondition_ && e.type != EventType::Condition) {
+        pendingCondition_ = false;
+        Event c;
+        c.type = EventType::Condition;
+        c.line = conditionLine_;
+        c.value = conditionValue_ ? kTrue : kFalse;
+        events_.push_back(std::move(c));
+    }
+    events_.push_back(std::move(e));
+}
+
+void Machine::report(int line, bool value) {
+    if (conditions_ == ConditionReports::None || line < 0) return;
+    if (conditions_ == ConditionReports::Latest) {
+        pendingCondition_ = true;
+        conditionLine_ = line;
+        conditionValue_ = value;
+        return;
+    }
+    Event c;
+    c.type = EventType::Condition;
+    c.line = line;
+    c.value = value ? kTrue : kFalse;
+    emit(std::move(c));
+}
+
+Event Machine::next(uint64_t fuel) {
+    if (events_.empty() && !finished_ && !(waitingInput_ && !answer_) && !paused_) {
+        try {
+            execute(fuel == 0 ? std::numeric_limits<uint64_t>::max() : fuel);
+        } catch (const VEXError& e) {
+            finished_ = true;
+            emit(errorEvent(e));
+        }
+    }
+    if (events_.empty()) {
+        Event e;
+        e.type = finished_ ? EventType::Done : EventType::Slice;
+        return e;
+    }
+    Event e = std::move(events_.front());
+    events_.pop_front();
+    return e;
+}
+
+bool Machine::shouldPause(int line, int depth) const {
+    if (line < 0) return false;
+    const bool atBreakpoint = static_cast<size_t>(line) < breakpoints_.size() && breakpoints_[static_cast<size_t>(line)];
+    switch (mode_) {
+        case StepMode::Run: return atBreakpoint;
+        case StepMode::Over: return depth <= stepOverDepth_ || atBreakpoint;
+        case StepMode::Into: return true;
+    }
+    return false;
+}
+
+Snapshot Machine::snapshot() const {
+    Snapshot s;
+    const Frame& frame = frames_.back();
+    const std::vector<SnapshotSlot>& rows = frame.sub < 0 ? p_.programRows : p_.subprograms[frame.sub].rows;
+    s.name = frame.sub < 0 ? p_.programName : p_.subprograms[frame.sub].name;
+    for (const SnapshotSlot& r : rows) {
+        SnapshotRow row;
+        row.name = r.name;
+        const Value& v = r.constant ? r.value
+                                    : (r.ref.local ? locals_[frame.base + static_cast<size_t>(r.ref.slot)]
+                                                   : globals_[static_cast<size_t>(r.ref.slot)]);
+        if (v.isArray()) {
+            row.array = true;
+            ArrayObject* a = v.arrayObject();
+            for (int64_t d : a->dims()) row.dims.push_back(d);
+            a->forEachAssigned([&](uint64_t linear, const Value& cell) {
+                SnapshotRow::Element e;
+                for (int64_t i : a->indicesOf(linear)) e.indices.push_back(i);
+                e.value = printValue(cell);
+                row.values.push_back(std::move(e));
+            });
+        } else if (!v.empty()) {
+            row.value = printValue(v);
+        }
+        s.rows.push_back(std::move(row));
+    }
+    return s;
+}
+
+enum class IndexCheck { Access, Read, CopyBack };
+
+uint64_t Machine::elementIndex(const ArrayInfo& info, size_t count, bool readStore) {
+    (void)readStore;
+    const size_t first = stack_.size() - count;
+    uint64_t linear = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Value& v = stack_[first + i];
+        const double index = v.number();
+        const double bound = static_cast<double>(info.dims[i]);
+        if (!(index >= 1) || !(index <= bound)) {
+            const Span& at = info.indexSpans[i];
+            if (readStore) raise(u"Δείκτης πίνακα εκτός ορίων.", at);
+            if (!(index >= 1))
+                raise(u"Ο δείκτης του πίνακα '" + info.name + u"' πρέπει να είναι μεγαλύτερος ή ίσος του 1'", at);
+            raise(u"Ο δείκτης του πίνακα '" + info.name + u"' έχει τιμή " + printValue(v) + u", εκτός ορίων του πίνακα", at);
+        }
+        linear = linear * static_cast<uint64_t>(info.dims[i]) + static_cast<uint64_t>(index - 1);
+    }
+    stack_.resize(first);
+    return linear;
+}
+
+void Machine::write(const Instr& in) {
+    const WriteInfo& info = p_.writes[static_cast<size_t>(in.b)];
+    const size_t n = static_cast<size_t>(in.a);
+    const size_t first = stack_.size() - n;
+    std::vector<std::u16string> texts;
+    texts.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Value& v = stack_[first + i];
+        texts.push_back(v.isNumber() ? formatNumber(v.number(), v.isReal(), decimals_) : printValue(v));
+    }
+    if (info.results) {
+        if (n > 0) {
+            Event header;
+            header.type = EventType::Write;
+            header.text = u"Έξοδος αποτελεσμάτων:";
+            header.group = WriteGroup::Results;
+            emit(std::move(header));
+            for (size_t i = 0; i < n; ++i) {
+                Event row;
+                row.type = EventType::Write;
+                row.text = info.names[i] + u" = " + texts[i];
+                row.group = WriteGroup::Results;
+                emit(std::move(row));
+            }
+        }
+    } else {
+        Event line;
+        line.type = EventType::Write;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0 && stack_[first + i].isNumber() && stack_[first + i - 1].isNumber()) line.text.push_back(u' ');
+            line.text += texts[i];
+        }
+        line.newline = line.text.empty() || line.text.back() != u' ';
+        emit(std::move(line));
+    }
+    stack_.resize(first);
+}
+
+// Asks for the text of one READ target, or converts the answer that arrived. Returns true when
+// the run must wait for input.
+bool Machine::readValue(const Instr& in) {
+    const ReadInfo& info = p_.reads[static_cast<size_t>(in.a)];
+    if (!answer_) {
+        waitingInput_ = true;
+        Event request;
+        request.type = EventType::Read;
+        request.line = info.line;
+        if (info.data) {
+            if (!dataStarted_) {
+                dataStarted_ = true;
+                Event header;
+                header.type = EventType::Write;
+                header.text = u"Είσοδος δεδομένων:";
+                header.group = WriteGroup::Data;
+                emit(std::move(header));
+            }
+            Event prompt;
+            prompt.type = EventType::Write;
+            prompt.text = info.name + u" = ";
+            prompt.newline = false;
+            prompt.group = WriteGroup::Data;
+            emit(std::move(prompt));
+            request.readKind = ReadKind::Data;
+            request.name = info.name;
+        }
+        emit(std::move(request));
+        return true;
+    }
+    std::u16string raw = std::move(*answer_);
+    answer_.reset();
+    waitingInput_ = false;
+
+    ReadTarget type = info.type;
+    const std::u16string text = trimmed(raw);
+    if (!info.autoRead.empty()) {
+        auto it = inferredReal_.find(info.autoRead);
+        if (it == inferredReal_.end()) {
+            double ignored;
+            it = inferredReal_.emplace(info.autoRead, parseRealInput(text, ignored)).first;
+        }
+        type = it->second ? ReadTarget::Real : ReadTarget::String;
+    }
+    Value value;
+    double d = 0;
+    switch (type) {
+        case ReadTarget::String: value = Value::string(std::move(raw)); break;
+        case ReadTarget::Real:
+            if (!parseRealInput(text, d))
+                raise(u"Περίμενα να διαβάσω πραγματική τιμή στη μεταβλητή " + info.name +
+                          u" αλλά έλαβα μη έγκυρη πραγματική τιμή '" + text + u"'",
+                      Span{});
+            value = makeReal(d);
+            break;
+        case ReadTarget::Integer:
+            if (!parseIntegerInput(text, d))
+                raise(u"Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή " + info.name +
+                          u" αλλά έλαβα μη έγκυρη ακέραια τιμή '" + text + u"'",
+                      Span{});
+            value = makeInteger(d);
+            break;
+        case ReadTarget::Boolean: {
+            std::u16string folded = toUpperCaseNormalizedGreek(text);
+            if (folded != kTrue && folded != kFalse)
+                raise(u"Περίμενα Αληθής ή Ψευδής για το λογικό δεδομένο.", info.target);
+            value = Value::boolean(folded == kTrue);
+            break;
+        }
+    }
+    readBuffer_[static_cast<size_t>(in.b)] = std::move(value);
+    return false;
+}
+
+void Machine::execute(uint64_t fuel) {
+    const Instr* code = p_.code.data();
+    auto pop = [&]() {
+        Value v = std::move(stack_.back());
+        stack_.pop_back();
+        return v;
+    };
+    auto useFuel = [&]() {
+        if (--fuel == 0) {
+            Event slice;
+            slice.type = EventType::Slice;
+            emit(std::move(slice));
+            return true;
+        }
+        return false;
+    };
+    auto site = [&](int32_t i) -> const SiteInfo& { return p_.sites[static_cast<size_t>(i)]; };
+
+    for (;;) {
+        const Instr& in = code[pc_];
+        switch (in.op) {
+            case Op::Const:
+                stack_.push_back(p_.constants[static_cast<size_t>(in.a)]);
+                ++pc_;
+                break;
+            case Op::LoadG:
+            case Op::LoadL: {
+                const Value& v = slot(in.op == Op::LoadL, in.a);
+                if (v.empty())
+                    raise(u"Η μεταβλητή '" + site(in.b).name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί",
+                          site(in.b).span);
+                stack_.push_back(v);
+                ++pc_;
+                break;
+            }
+            case Op::LoadArgG:
+            case Op::LoadArgL:
+                stack_.push_back(slot(in.op == Op::LoadArgL, in.a));
+                ++pc_;
+                break;
+            case Op::StoreG:
+            case Op::StoreL: {
+                Value& target = slot(in.op == Op::StoreL, in.a);
+                target = in.flag ? pop().promotedToReal() : pop();
+                ++pc_;
+                break;
+            }
+            case Op::ArrLoad:
+            case Op::ArrLoadArg: {
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+                ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
+                uint64_t linear = elementIndex(info, info.dims.size(), false);
+                const Value* cell = array->get(linear);
+                if (!cell && in.op == Op::ArrLoad)
+                    raise(u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + info.name +
+                              u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί",
+                          info.access);
+                stack_.push_back(cell ? *cell : Value());
+                ++pc_;
+                break;
+            }
+            case Op::ArrStore: {
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+                ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
+                uint64_t linear = elementIndex(info, info.dims.size(), false);
+                Value v = pop();
+                if (!array->set(linear, info.realComponent ? v.promotedToReal() : std::move(v)))
+                    raise(budgetMessage(), info.access);
+                ++pc_;
+                break;
+            }
+            case Op::Add:
+            case Op::Sub:
+            case Op::Mul: {
+                Value& b = stack_.back();
+                Value& a = stack_[stack_.size() - 2];
+                double x = a.number(), y = b.number();
+                double r = in.op == Op::Add ? x + y : in.op == Op::Sub ? x - y : x * y;
+                if (!a.isNumber() || !b.isNumber())
+                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(in.a).span);
+                a = makeNumber(a.isReal() || b.isReal(), r);
+                stack_.pop_back();
+                ++pc_;
+                break;
+            }
+            case Op::Div:
+            case Op::IDiv:
+            case Op::Mod: {
+                Value& b = stack_.back();
+                Value& a = stack_[stack_.size() - 2];
+                if (!a.isNumber() || !b.isNumber())
+                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(in.a).span);
+                if (b.number() == 0)
+                    raise(in.op == Op::Mod ? u"Δεν μπορώ να κάνω mod με το μηδέν" : u"Δεν μπορώ να διαιρέσω με το μηδέν",
+                          site(in.a).span);
+                if (in.op == Op::Div)
+                    a = makeReal(a.number() / b.number());
+                else
+                    a = makeInteger(in.op == Op::IDiv ? euclidDiv(a.number(), b.number())
+                                                      : euclidMod(a.number(), b.number()));
+                stack_.pop_back();
+                ++pc_;
+                break;
+            }
+            case Op::Pow: {
+                Value b = pop();
+                Value& a = stack_.back();
+                if (!a.isNumber() || !b.isNumber())
+                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(in.a).span);
+                a = arithmetic(Arith::Exponent, a, b, site(in.a).span);
+                ++pc_;
+                break;
+            }
+            case Op::Neg:
+            case Op::Pos: {
+                Value& a = stack_.back();
+                if (!a.isNumber()) raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(in.a).span);
+                if (in.op == Op::Neg) a = a.isReal() ? Value::real(-a.number()) : Value::integer(-a.number());
+                ++pc_;
+                break;
+            }
+            case Op::Not: {
+                Value& a = stack_.back();
+                a = Value::boolean(!a.isTrue());
+                ++pc_;
+                break;
+            }
+            case Op::Eq:
+            case Op::Ne:
+            case Op::Lt:
+            case Op::Gt:
+            case Op::Le:
+            case Op::Ge: {
+                Value b = pop();
+                Value& a = stack_.back();
+                int c;
+                if (a.isNumber() && b.isNumber()) {
+                    const double x = a.number(), y = b.number();
+                    bool r = false;
+                    switch (in.op) {
+                        case Op::Eq: r = x == y; break;
+                        case Op::Ne: r = x != y; break;
+                        case Op::Lt: r = x < y; break;
+                        case Op::Gt: r = x > y; break;
+                        case Op::Le: r = x <= y; break;
+                        default: r = x >= y; break;
+                    }
+                    a = Value::boolean(r);
+                    ++pc_;
+                    break;
+                }
+                if (a.isString() && b.isString()) {
+                    c = compareText(a.text(), b.text());
+                } else if (a.isBoolean() && b.isBoolean()) {
+                    c = a.boolean() == b.boolean() ? 0 : (a.boolean() ? 1 : -1);
+                } else {
+                    raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", site(in.a).span);
+                }
+                bool r = false;
+                switch (in.op) {
+                    case Op::Eq: r = c == 0; break;
+                    case Op::Ne: r = c != 0; break;
+                    case Op::Lt: r = c < 0; break;
+                    case Op::Gt: r = c > 0; break;
+                    case Op::Le: r = c <= 0; break;
+                    default: r = c >= 0; break;
+                }
+                a = Value::boolean(r);
+                ++pc_;
+                break;
+            }
+            case Op::And:
+            case Op::Or: {
+                Value b = pop();
+                Value& a = stack_.back();
+                a = Value::boolean(in.op == Op::And ? (a.isTrue() && b.isTrue()) : (a.isTrue() || b.isTrue()));
+                ++pc_;
+                break;
+            }
+            case Op::Jump:
+                if (in.a <= pc_ && useFuel()) {
+                    pc_ = in.a;
+                    return;
+                }
+                pc_ = in.a;
+                break;
+            case Op::JumpFalse: {
+                const bool value = stack_.back().isTrue();
+                stack_.pop_back();
+                report(in.d, value);
+                const int32_t target = value ? pc_ + 1 : in.a;
+                const bool backward = target <= pc_;
+                pc_ = target;
+                if (!events_.empty()) return;
+                if (backward && useFuel()) return;
+                break;
+            }
+            case Op::JumpTrue: {
+                const bool value = stack_.back().isTrue();
+                stack_.pop_back();
+                report(in.d, value);
+                pc_ = value ? in.a : pc_ + 1;
+                if (!events_.empty()) return;
+                break;
+            }
+            case Op::Pause: {
+                const int depth = in.flag ? 0 : static_cast<int>(frames_.size());
+                if (!shouldPause(in.a, depth)) {
+                    ++pc_;
+                    break;
+                }
+                if (passPause_) {
+                    passPause_ = false;
+                    ++pc_;
+                    break;
+                }
+                paused_ = true;
+                Event e;
+                e.type = EventType::Paused;
+                e.line = in.a;
+                e.depth = depth;
+                e.breakpoint = static_cast<size_t>(in.a) < breakpoints_.size() && breakpoints_[static_cast<size_t>(in.a)];
+                e.snapshot = snapshot();
+                emit(std::move(e));
+                return;
+            }
+            case Op::Write:
+                write(in);
+                ++pc_;
+                return;
+            case Op::ReadEnter:
+                if (!answer_) {
+                    waitingInput_ = true;
+                    Event request;
+                    request.type = EventType::Read;
+                    request.readKind = ReadKind::Enter;
+                    request.line = in.a;
+                    emit(std::move(request));
+                    return;
+                }
+                answer_.reset();
+                waitingInput_ = false;
+                ++pc_;
+                break;
+            case Op::ReadValue:
+                if (readValue(in)) return;
+                ++pc_;
+                break;
+            case Op::ReadStoreG:
+            case Op::ReadStoreL: {
+                Value& v = readBuffer_[static_cast<size_t>(in.b)];
+                slot(in.op == Op::ReadStoreL, in.a) = in.flag ? v.promotedToReal() : v;
+                ++pc_;
+                break;
+            }
+            case Op::ReadStoreElem: {
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+                ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
+                uint64_t linear = elementIndex(info, info.dims.size(), true);
+                Value& v = readBuffer_[static_cast<size_t>(in.b)];
+                if (!array->set(linear, info.realComponent ? v.promotedToReal() : v)) raise(budgetMessage(), info.access);
+                ++pc_;
+                break;
+            }
+            case Op::CallBuiltin: {
+                const size_t argc = static_cast<size_t>(in.b);
+                const size_t first = stack_.size() - argc;
+                Value result = libraryFunctions()[static_cast<size_t>(in.a)].compute(stack_.data() + first, site(in.c).span);
+                stack_.resize(first);
+                stack_.push_back(std::move(result));
+                ++pc_;
+                break;
+            }
+            case Op::CallFunc:
+            case Op::CallProc: {
+                const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+                if (frames_.size() >= kMaxCallDepth)
+                    raise(u"Η αναδρομή είναι υπερβολικά βαθιά: ξεπεράστηκε το όριο των " +
+                              u16(static_cast<long long>(kMaxCallDepth)) +
+                              u" ενεργών κλήσεων υποπρογραμμάτων. Έλεγξε ότι η αναδρομή τερματίζει.",
+                          p_.calls[static_cast<size_t>(in.b)].span);
+                frames_.push_back(Frame{in.a, locals_.size(), pc_ + 1, in.b});
+                locals_.resize(locals_.size() + static_cast<size_t>(sub.locals));
+                makeArrays(sub.arrays, true);
+                pc_ = sub.entry;
+                if (useFuel()) return;
+                break;
+            }
+            case Op::BindParams: {
+                const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+                const size_t n = sub.params.size();
+                const size_t first = stack_.size() - n;
+                for (size_t i = 0; i < n; ++i) {
+                    Value& arg = stack_[first + i];
+                    Value& param = slot(true, sub.params[i]);
+                    if (sub.function) {
+                        param = sub.paramReal[i] ? arg.promotedToReal() : arg;
+                    } else if (arg.isArray()) {
+                        ArrayObject* copy = arg.arrayObject()->deepCopy();
+                        if (!copy) raise(budgetMessage(), p_.calls[static_cast<size_t>(frames_.back().call)].span);
+                        param = Value::array(copy);
+                    } else if (!arg.empty()) {
+                        param = sub.paramReal[i] ? arg.promotedToReal() : arg;
+                    }
+                }
+                stack_.resize(first);
+                ++pc_;
+                break;
+            }
+            case Op::ReturnFunc: {
+                const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+                const Frame frame = frames_.back();
+                Value result = locals_[frame.base + static_cast<size_t>(sub.resultSlot)];
+                if (result.empty()) {
+                    const CallInfo& call = p_.calls[static_cast<size_t>(frame.call)];
+                    raise(u"Η συνάρτηση '" + call.name + u"' δεν επιστρέφει κάποια τιμή", call.span);
+                }
+                locals_.resize(frame.base);
+                frames_.pop_back();
+                pc_ = frame.returnPc;
+                stack_.push_back(std::move(result));
+                break;
+            }
+            case Op::ReturnProc: {
+                const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+                const Frame frame = frames_.back();
+                copyBack_.clear();
+                for (int32_t p : sub.params) copyBack_.push_back(std::move(locals_[frame.base + static_cast<size_t>(p)]));
+                locals_.resize(frame.base);
+                frames_.pop_back();
+                pc_ = frame.returnPc;
+                break;
+            }
+            case Op::CopyBackG:
+            case Op::CopyBackL: {
+                const Value& v = copyBack_[static_cast<size_t>(in.b)];
+                if (!v.empty()) slot(in.op == Op::CopyBackL, in.a) = in.flag ? v.promotedToReal() : v;
+                ++pc_;
+                break;
+            }
+            case Op::CopyBackElem: {
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+                ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
+                const size_t count = info.dims.size();
+                const size_t first = stack_.size() - count;
+                for (size_t i = 0; i < count; ++i) {
+                    const Value& index = stack_[first + i];
+                    if (!(index.number() >= 1) || !(index.number() <= static_cast<double>(info.dims[i])))
+                        raise(u"Ο " + u16(static_cast<long long>(i + 1)) + u"ος δείκτης του πίνακα «" + info.name +
+                                  u"» έχει τιμή «" + printValue(index) + u"», δηλαδή είναι εκτός ορίων.",
+                              info.indexSpans[i]);
+                }
+                uint64_t linear = elementIndex(info, count, false);
+                const Value& v = copyBack_[static_cast<size_t>(in.b)];
+                if (!v.empty() && !array->set(linear, info.realComponent ? v.promotedToReal() : v))
+                    raise(budgetMessage(), info.access);
+                ++pc_;
+                break;
+            }
+            case Op::ForInit: {
+                const bool counterLocal = in.flag & 1, tempsLocal = in.flag & 2, real = in.flag & 4;
+                Value step = pop();
+                Value end = pop();
+                Value start = pop();
+                slot(counterLocal, in.a) = real ? start.promotedToReal() : start;
+                slot(tempsLocal, in.b) = end;
+                slot(tempsLocal, in.b + 1) = step;
+                if (step.number() == 0)
+                    raise(u"Η τιμή του βήματος είναι μηδέν, επομένως η εντολή ΓΙΑ δεν πρόκειται να τερματίσει ποτέ.",
+                          site(in.c).span);
+                ++pc_;
+                break;
+            }
+            case Op::ForTest: {
+                const bool counterLocal = in.flag & 1, tempsLocal = in.flag & 2;
+                const double counter = slot(counterLocal, in.a).number();
+                const double end = slot(tempsLocal, in.b).number();
+                const bool ascending = slot(tempsLocal, in.b + 1).number() > 0;
+                const bool go = ascending ? counter <= end : counter >= end;
+                report(in.d, go);
+                pc_ = go ? pc_ + 1 : in.c;
+                if (!events_.empty()) return;
+                break;
+            }
+            case Op::ForIncr: {
+                const bool counterLocal = in.flag & 1, tempsLocal = in.flag & 2, real = in.flag & 4;
+                Value& counter = slot(counterLocal, in.a);
+                const Value& step = slot(tempsLocal, in.b + 1);
+                counter = makeNumber(real || counter.isReal() || step.isReal(), counter.number() + step.number());
+                ++pc_;
+                break;
+            }
+            case Op::Raise: {
+                const ErrorInfo& e = p_.errors[static_cast<size_t>(in.a)];
+                raise(e.message, e.span);
+            }
+            case Op::Halt: {
+                finished_ = true;
+                Event done;
+                done.type = EventType::Done;
+                emit(std::move(done));
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace vex

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "machine/program.hpp"
+#include "session/events.hpp"
+#include "values/array.hpp"
+
+namespace vex {
+
+enum class StepMode { Run, Into, Over };
+enum class ConditionReports { None, Latest, All };
+
+// Deepest chain of active subprogram calls; deeper recursion ends the run with a message.
+inline constexpr size_t kMaxCallDepth = 100000;
+
+// Runs a compiled program without ever blocking: `next` executes until the run has something
+// to report (output, an input request, a pause, the end, an error, or the fuel is used up)
+// and returns it; the following call continues exactly where the run stopped.
+class Machine {
+public:
+    Machine(std::shared_ptr<const CompiledProgram> program, int decimals, ConditionReports conditions);
+
+    // Fuel counts loop iterations and calls; 0 means no limit.
+    Event next(uint64_t fuel);
+    // The text for the pending input request.
+    void answer(std::u16string text);
+    void resume(StepMode mode, int depth);
+    void setBreakpoints(const std::vector<int>& lines);
+    void setMode(StepMode mode, int stepOverDepth);
+
+    bool finished() const { return finished_; }
+    bool waitingForInput() const { return waitingInput_; }
+
+private:
+    struct Frame {
+        int32_t sub;        // -1: the program
+        size_t base;        // first local slot
+        int32_t returnPc;
+        int32_t call;       // call info of the call that made it
+    };
+
+    void execute(uint64_t fuel);
+    Value& slot(bool local, int32_t index) { return local ? locals_[frames_.back().base + index] : globals_[index]; }
+    [[noreturn]] void raise(const std::u16string& message, const Span& span);
+    uint64_t elementIndex(const ArrayInfo& info, size_t count, bool readStore);
+    bool shouldPause(int line, int depth) const;
+    Snapshot snapshot() const;
+    void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
+    void write(const Instr& in);
+    bool readValue(const Instr& in);
+    void emit(Event e);
+    void report(int line, bool value);
+
+    std::shared_ptr<const CompiledProgram> program_;
+    const CompiledProgram& p_;
+    int decimals_;
+    ConditionReports conditions_;
+
+    std::vector<Value> stack_;
+    std::vector<Value> globals_;
+    std::vector<Value> locals_;
+    std::vector<Frame> frames_;
+    std::vector<Value> readBuffer_;
+    std::vector<Value> copyBack_;
+    std::vector<Value> pendingArgs_;
+    std::unordered_map<std::u16string, bool> inferredReal_;  // auto-read names: real or text
+    MemoryBudget budget_;
+    int32_t pc_ = 0;
+
+    StepMode mode_ = StepMode::Run;
+    int stepOverDepth_ = -1;
+    std::vector<uint8_t> breakpoints_;
+    bool passPause_ = false;
+    bool paused_ = false;
+
+    std::optional<std::u16string> answer_;
+    bool waitingInput_ = false;
+    bool dataStarted_ = false;
+    bool finished_ = false;
+    bool pendingCondition_ = false;
+    int conditionLine_ = -1;
+    bool conditionValue_ = false;
+    std::deque<Event> events_;
+};
+
+}  // namespace vex
