@@ -12,7 +12,8 @@ void usage() {
     std::fputs(
         "Χρήση:\n"
         "  vex check [--mode glossa|pseudo] ΑΡΧΕΙΟ\n"
-        "  vex run [--mode glossa|pseudo] [--decimals auto|0..15] [--echo] [--events ΑΡΧΕΙΟ] ΑΡΧΕΙΟ\n",
+        "  vex run [--mode glossa|pseudo] [--decimals auto|0..15] [--echo] [--events ΑΡΧΕΙΟ]\n"
+        "          [--breakpoints ΓΡΑΜΜΗ,ΓΡΑΜΜΗ,...] ΑΡΧΕΙΟ\n",
         stderr);
 }
 

@@ -36,6 +36,20 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, bool runOp
                 if (!digits || n > 15) return fail("Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.");
                 out.decimals = n;
             }
+        } else if (runOptions && a == "--breakpoints") {
+            // 1-based line numbers, separated by commas.
+            if (!value(v)) return fail("Η επιλογή --breakpoints θέλει αριθμούς γραμμών χωρισμένους με κόμμα.");
+            size_t start = 0;
+            while (start <= v.size()) {
+                size_t comma = v.find(',', start);
+                std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (item.empty() || item.size() > 9 || item.find_first_not_of("0123456789") != std::string::npos ||
+                    std::stoi(item) < 1)
+                    return fail("Μη έγκυρος αριθμός γραμμής «%s» στην επιλογή --breakpoints.", item);
+                out.breakpoints.push_back(std::stoi(item) - 1);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
         } else if (runOptions && a == "--echo") {
             out.echo = true;
         } else if (runOptions && a == "--events") {

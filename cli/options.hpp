@@ -12,6 +12,7 @@ struct Options {
     int decimals = 8;  // -1: automatic
     bool echo = false;
     std::string eventsFile;
+    std::vector<int> breakpoints;  // 0-based lines
     std::string file;
 };
 

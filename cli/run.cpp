@@ -53,6 +53,7 @@ int runCommand(const std::vector<std::string>& args) {
     run.code = source.code;
     run.decimals = options.decimals;
     run.debug = events.is_open();
+    run.breakpoints = options.breakpoints;
     run.conditions = events.is_open() ? ConditionReports::All : ConditionReports::None;
     RunSession session(std::move(run));
 

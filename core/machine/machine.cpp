@@ -81,8 +81,8 @@ void Machine::emit(Event e) {
     events_.push_back(std::move(e));
 }
 
-void Machine::report(int line, bool value) {
-    if (conditions_ == ConditionReports::None || line < 0) return;
+void Machine::reportSlow(int line, bool value) {
+    if (line < 0) return;
     if (conditions_ == ConditionReports::Latest) {
         pendingCondition_ = true;
         conditionLine_ = line;
@@ -292,6 +292,7 @@ bool Machine::readValue(const Instr& in) {
 
 void Machine::execute(uint64_t fuel) {
     const Instr* code = p_.code.data();
+    int32_t pc = pc_;  // kept in a register; written back whenever the run stops
     auto pop = [&]() {
         Value v = std::move(stack_.back());
         stack_.pop_back();
@@ -307,129 +308,201 @@ void Machine::execute(uint64_t fuel) {
         return false;
     };
     auto site = [&](int32_t i) -> const SiteInfo& { return p_.sites[static_cast<size_t>(i)]; };
+    // One index in range is the common case; everything else takes the checking path.
+    auto index = [&](const ArrayInfo& info) -> uint64_t {
+        if (info.dims.size() == 1) {
+            const double i = stack_.back().number();
+            if (i >= 1 && i <= static_cast<double>(info.dims[0])) {
+                stack_.pop_back();
+                return static_cast<uint64_t>(i - 1);
+            }
+        }
+        return elementIndex(info, info.dims.size(), false);
+    };
 
-    for (;;) {
-        const Instr& in = code[pc_];
-        switch (in.op) {
-            case Op::Const:
-                stack_.push_back(p_.constants[static_cast<size_t>(in.a)]);
-                ++pc_;
-                break;
-            case Op::LoadG:
-            case Op::LoadL: {
-                const Value& v = slot(in.op == Op::LoadL, in.a);
+    // Threaded dispatch: every instruction jumps straight to the next one's handler.
+    static const void* const handlers[] = {
+        &&L_Const,
+        &&L_LoadG,
+        &&L_LoadL,
+        &&L_LoadArgG,
+        &&L_LoadArgL,
+        &&L_StoreG,
+        &&L_StoreL,
+        &&L_ArrLoad,
+        &&L_ArrLoadArg,
+        &&L_ArrStore,
+        &&L_Add,
+        &&L_Sub,
+        &&L_Mul,
+        &&L_Div,
+        &&L_IDiv,
+        &&L_Mod,
+        &&L_Pow,
+        &&L_Neg,
+        &&L_Pos,
+        &&L_Not,
+        &&L_Eq,
+        &&L_Ne,
+        &&L_Lt,
+        &&L_Gt,
+        &&L_Le,
+        &&L_Ge,
+        &&L_And,
+        &&L_Or,
+        &&L_Jump,
+        &&L_JumpFalse,
+        &&L_JumpTrue,
+        &&L_Pause,
+        &&L_Write,
+        &&L_ReadEnter,
+        &&L_ReadValue,
+        &&L_ReadStoreG,
+        &&L_ReadStoreL,
+        &&L_ReadStoreElem,
+        &&L_CallBuiltin,
+        &&L_CallFunc,
+        &&L_CallProc,
+        &&L_BindParams,
+        &&L_ReturnFunc,
+        &&L_ReturnProc,
+        &&L_CopyBackG,
+        &&L_CopyBackL,
+        &&L_CopyBackElem,
+        &&L_ForInit,
+        &&L_ForTest,
+        &&L_ForIncr,
+        &&L_Raise,
+        &&L_Halt,
+    };
+    const Instr* ip = nullptr;
+#define DISPATCH()                                    \
+    do {                                              \
+        ip = &code[pc];                               \
+        goto* handlers[static_cast<size_t>(ip->op)];  \
+    } while (0)
+    DISPATCH();
+    {
+        {
+            L_Const:
+                stack_.push_back(p_.constants[static_cast<size_t>(ip->a)]);
+                ++pc;
+                DISPATCH();
+            L_LoadG:
+            L_LoadL: {
+                const Value& v = slot(ip->op == Op::LoadL, ip->a);
                 if (v.empty())
-                    raise(u"Η μεταβλητή '" + site(in.b).name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί",
-                          site(in.b).span);
+                    raise(u"Η μεταβλητή '" + site(ip->b).name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί",
+                          site(ip->b).span);
                 stack_.push_back(v);
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::LoadArgG:
-            case Op::LoadArgL:
-                stack_.push_back(slot(in.op == Op::LoadArgL, in.a));
-                ++pc_;
-                break;
-            case Op::StoreG:
-            case Op::StoreL: {
-                Value& target = slot(in.op == Op::StoreL, in.a);
-                target = in.flag ? pop().promotedToReal() : pop();
-                ++pc_;
-                break;
+            L_LoadArgG:
+            L_LoadArgL:
+                stack_.push_back(slot(ip->op == Op::LoadArgL, ip->a));
+                ++pc;
+                DISPATCH();
+            L_StoreG:
+            L_StoreL: {
+                Value& target = slot(ip->op == Op::StoreL, ip->a);
+                target = ip->flag ? pop().promotedToReal() : pop();
+                ++pc;
+                DISPATCH();
             }
-            case Op::ArrLoad:
-            case Op::ArrLoadArg: {
-                const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+            L_ArrLoad:
+            L_ArrLoadArg: {
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
-                uint64_t linear = elementIndex(info, info.dims.size(), false);
+                uint64_t linear = index(info);
                 const Value* cell = array->get(linear);
-                if (!cell && in.op == Op::ArrLoad)
+                if (!cell && ip->op == Op::ArrLoad)
                     raise(u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + info.name +
                               u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί",
                           info.access);
                 stack_.push_back(cell ? *cell : Value());
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::ArrStore: {
-                const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+            L_ArrStore: {
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
-                uint64_t linear = elementIndex(info, info.dims.size(), false);
+                uint64_t linear = index(info);
                 Value v = pop();
                 if (!array->set(linear, info.realComponent ? v.promotedToReal() : std::move(v)))
                     raise(budgetMessage(), info.access);
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::Add:
-            case Op::Sub:
-            case Op::Mul: {
+            L_Add:
+            L_Sub:
+            L_Mul: {
                 Value& b = stack_.back();
                 Value& a = stack_[stack_.size() - 2];
                 double x = a.number(), y = b.number();
-                double r = in.op == Op::Add ? x + y : in.op == Op::Sub ? x - y : x * y;
+                double r = ip->op == Op::Add ? x + y : ip->op == Op::Sub ? x - y : x * y;
                 if (!a.isNumber() || !b.isNumber())
-                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(in.a).span);
+                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
                 a = makeNumber(a.isReal() || b.isReal(), r);
                 stack_.pop_back();
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::Div:
-            case Op::IDiv:
-            case Op::Mod: {
+            L_Div:
+            L_IDiv:
+            L_Mod: {
                 Value& b = stack_.back();
                 Value& a = stack_[stack_.size() - 2];
                 if (!a.isNumber() || !b.isNumber())
-                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(in.a).span);
+                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
                 if (b.number() == 0)
-                    raise(in.op == Op::Mod ? u"Δεν μπορώ να κάνω mod με το μηδέν" : u"Δεν μπορώ να διαιρέσω με το μηδέν",
-                          site(in.a).span);
-                if (in.op == Op::Div)
+                    raise(ip->op == Op::Mod ? u"Δεν μπορώ να κάνω mod με το μηδέν" : u"Δεν μπορώ να διαιρέσω με το μηδέν",
+                          site(ip->a).span);
+                if (ip->op == Op::Div)
                     a = makeReal(a.number() / b.number());
                 else
-                    a = makeInteger(in.op == Op::IDiv ? euclidDiv(a.number(), b.number())
+                    a = makeInteger(ip->op == Op::IDiv ? euclidDiv(a.number(), b.number())
                                                       : euclidMod(a.number(), b.number()));
                 stack_.pop_back();
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::Pow: {
+            L_Pow: {
                 Value b = pop();
                 Value& a = stack_.back();
                 if (!a.isNumber() || !b.isNumber())
-                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(in.a).span);
-                a = arithmetic(Arith::Exponent, a, b, site(in.a).span);
-                ++pc_;
-                break;
+                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
+                a = arithmetic(Arith::Exponent, a, b, site(ip->a).span);
+                ++pc;
+                DISPATCH();
             }
-            case Op::Neg:
-            case Op::Pos: {
+            L_Neg:
+            L_Pos: {
                 Value& a = stack_.back();
-                if (!a.isNumber()) raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(in.a).span);
-                if (in.op == Op::Neg) a = a.isReal() ? Value::real(-a.number()) : Value::integer(-a.number());
-                ++pc_;
-                break;
+                if (!a.isNumber()) raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
+                if (ip->op == Op::Neg) a = a.isReal() ? Value::real(-a.number()) : Value::integer(-a.number());
+                ++pc;
+                DISPATCH();
             }
-            case Op::Not: {
+            L_Not: {
                 Value& a = stack_.back();
                 a = Value::boolean(!a.isTrue());
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::Eq:
-            case Op::Ne:
-            case Op::Lt:
-            case Op::Gt:
-            case Op::Le:
-            case Op::Ge: {
+            L_Eq:
+            L_Ne:
+            L_Lt:
+            L_Gt:
+            L_Le:
+            L_Ge: {
                 Value b = pop();
                 Value& a = stack_.back();
                 int c;
                 if (a.isNumber() && b.isNumber()) {
                     const double x = a.number(), y = b.number();
                     bool r = false;
-                    switch (in.op) {
+                    switch (ip->op) {
                         case Op::Eq: r = x == y; break;
                         case Op::Ne: r = x != y; break;
                         case Op::Lt: r = x < y; break;
@@ -438,18 +511,18 @@ void Machine::execute(uint64_t fuel) {
                         default: r = x >= y; break;
                     }
                     a = Value::boolean(r);
-                    ++pc_;
-                    break;
+                    ++pc;
+                    DISPATCH();
                 }
                 if (a.isString() && b.isString()) {
                     c = compareText(a.text(), b.text());
                 } else if (a.isBoolean() && b.isBoolean()) {
                     c = a.boolean() == b.boolean() ? 0 : (a.boolean() ? 1 : -1);
                 } else {
-                    raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", site(in.a).span);
+                    raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", site(ip->a).span);
                 }
                 bool r = false;
-                switch (in.op) {
+                switch (ip->op) {
                     case Op::Eq: r = c == 0; break;
                     case Op::Ne: r = c != 0; break;
                     case Op::Lt: r = c < 0; break;
@@ -458,128 +531,147 @@ void Machine::execute(uint64_t fuel) {
                     default: r = c >= 0; break;
                 }
                 a = Value::boolean(r);
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::And:
-            case Op::Or: {
+            L_And:
+            L_Or: {
                 Value b = pop();
                 Value& a = stack_.back();
-                a = Value::boolean(in.op == Op::And ? (a.isTrue() && b.isTrue()) : (a.isTrue() || b.isTrue()));
-                ++pc_;
-                break;
+                a = Value::boolean(ip->op == Op::And ? (a.isTrue() && b.isTrue()) : (a.isTrue() || b.isTrue()));
+                ++pc;
+                DISPATCH();
             }
-            case Op::Jump:
-                if (in.a <= pc_ && useFuel()) {
-                    pc_ = in.a;
+            L_Jump:
+                if (ip->a <= pc && useFuel()) {
+                    pc = ip->a;
+                    pc_ = pc;
                     return;
                 }
-                pc_ = in.a;
-                break;
-            case Op::JumpFalse: {
+                pc = ip->a;
+                DISPATCH();
+            L_JumpFalse: {
                 const bool value = stack_.back().isTrue();
                 stack_.pop_back();
-                report(in.d, value);
-                const int32_t target = value ? pc_ + 1 : in.a;
-                const bool backward = target <= pc_;
-                pc_ = target;
-                if (!events_.empty()) return;
-                if (backward && useFuel()) return;
-                break;
+                report(ip->d, value);
+                const int32_t target = value ? pc + 1 : ip->a;
+                const bool backward = target <= pc;
+                pc = target;
+                if (!events_.empty()) {
+                    pc_ = pc;
+                    return;
+                }
+                if (backward && useFuel()) {
+                    pc_ = pc;
+                    return;
+                }
+                DISPATCH();
             }
-            case Op::JumpTrue: {
+            L_JumpTrue: {
                 const bool value = stack_.back().isTrue();
                 stack_.pop_back();
-                report(in.d, value);
-                pc_ = value ? in.a : pc_ + 1;
-                if (!events_.empty()) return;
-                break;
+                report(ip->d, value);
+                pc = value ? ip->a : pc + 1;
+                if (!events_.empty()) {
+                    pc_ = pc;
+                    return;
+                }
+                DISPATCH();
             }
-            case Op::Pause: {
-                const int depth = in.flag ? 0 : static_cast<int>(frames_.size());
-                if (!shouldPause(in.a, depth)) {
-                    ++pc_;
-                    break;
+            L_Pause: {
+                const int depth = ip->flag ? 0 : static_cast<int>(frames_.size());
+                if (!shouldPause(ip->a, depth)) {
+                    ++pc;
+                    DISPATCH();
                 }
                 if (passPause_) {
                     passPause_ = false;
-                    ++pc_;
-                    break;
+                    ++pc;
+                    DISPATCH();
                 }
                 paused_ = true;
                 Event e;
                 e.type = EventType::Paused;
-                e.line = in.a;
+                e.line = ip->a;
                 e.depth = depth;
-                e.breakpoint = static_cast<size_t>(in.a) < breakpoints_.size() && breakpoints_[static_cast<size_t>(in.a)];
+                e.breakpoint = static_cast<size_t>(ip->a) < breakpoints_.size() && breakpoints_[static_cast<size_t>(ip->a)];
                 e.snapshot = snapshot();
                 emit(std::move(e));
+                pc_ = pc;
                 return;
             }
-            case Op::Write:
-                write(in);
-                ++pc_;
+            L_Write:
+                write(*ip);
+                ++pc;
+                pc_ = pc;
                 return;
-            case Op::ReadEnter:
+            L_ReadEnter:
                 if (!answer_) {
                     waitingInput_ = true;
                     Event request;
                     request.type = EventType::Read;
                     request.readKind = ReadKind::Enter;
-                    request.line = in.a;
+                    request.line = ip->a;
                     emit(std::move(request));
+                    pc_ = pc;
                     return;
                 }
                 answer_.reset();
                 waitingInput_ = false;
-                ++pc_;
-                break;
-            case Op::ReadValue:
-                if (readValue(in)) return;
-                ++pc_;
-                break;
-            case Op::ReadStoreG:
-            case Op::ReadStoreL: {
-                Value& v = readBuffer_[static_cast<size_t>(in.b)];
-                slot(in.op == Op::ReadStoreL, in.a) = in.flag ? v.promotedToReal() : v;
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
+            L_ReadValue:
+                if (readValue(*ip)) {
+                    pc_ = pc;
+                    return;
+                }
+                ++pc;
+                DISPATCH();
+            L_ReadStoreG:
+            L_ReadStoreL: {
+                Value& v = readBuffer_[static_cast<size_t>(ip->b)];
+                slot(ip->op == Op::ReadStoreL, ip->a) = ip->flag ? v.promotedToReal() : v;
+                ++pc;
+                DISPATCH();
             }
-            case Op::ReadStoreElem: {
-                const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+            L_ReadStoreElem: {
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
                 uint64_t linear = elementIndex(info, info.dims.size(), true);
-                Value& v = readBuffer_[static_cast<size_t>(in.b)];
+                Value& v = readBuffer_[static_cast<size_t>(ip->b)];
                 if (!array->set(linear, info.realComponent ? v.promotedToReal() : v)) raise(budgetMessage(), info.access);
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::CallBuiltin: {
-                const size_t argc = static_cast<size_t>(in.b);
+            L_CallBuiltin: {
+                const size_t argc = static_cast<size_t>(ip->b);
                 const size_t first = stack_.size() - argc;
-                Value result = libraryFunctions()[static_cast<size_t>(in.a)].compute(stack_.data() + first, site(in.c).span);
+                Value result = libraryFunctions()[static_cast<size_t>(ip->a)].compute(stack_.data() + first, site(ip->c).span);
                 stack_.resize(first);
                 stack_.push_back(std::move(result));
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::CallFunc:
-            case Op::CallProc: {
-                const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+            L_CallFunc:
+            L_CallProc: {
+                const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
                 if (frames_.size() >= kMaxCallDepth)
                     raise(u"Η αναδρομή είναι υπερβολικά βαθιά: ξεπεράστηκε το όριο των " +
                               u16(static_cast<long long>(kMaxCallDepth)) +
                               u" ενεργών κλήσεων υποπρογραμμάτων. Έλεγξε ότι η αναδρομή τερματίζει.",
-                          p_.calls[static_cast<size_t>(in.b)].span);
-                frames_.push_back(Frame{in.a, locals_.size(), pc_ + 1, in.b});
+                          p_.calls[static_cast<size_t>(ip->b)].span);
+                frames_.push_back(Frame{ip->a, locals_.size(), pc + 1, ip->b});
                 locals_.resize(locals_.size() + static_cast<size_t>(sub.locals));
                 makeArrays(sub.arrays, true);
-                pc_ = sub.entry;
-                if (useFuel()) return;
-                break;
+                pc = sub.entry;
+                if (useFuel()) {
+                    pc_ = pc;
+                    return;
+                }
+                DISPATCH();
             }
-            case Op::BindParams: {
-                const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+            L_BindParams: {
+                const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
                 const size_t n = sub.params.size();
                 const size_t first = stack_.size() - n;
                 for (size_t i = 0; i < n; ++i) {
@@ -596,11 +688,11 @@ void Machine::execute(uint64_t fuel) {
                     }
                 }
                 stack_.resize(first);
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::ReturnFunc: {
-                const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+            L_ReturnFunc: {
+                const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
                 const Frame frame = frames_.back();
                 Value result = locals_[frame.base + static_cast<size_t>(sub.resultSlot)];
                 if (result.empty()) {
@@ -609,29 +701,29 @@ void Machine::execute(uint64_t fuel) {
                 }
                 locals_.resize(frame.base);
                 frames_.pop_back();
-                pc_ = frame.returnPc;
+                pc = frame.returnPc;
                 stack_.push_back(std::move(result));
-                break;
+                DISPATCH();
             }
-            case Op::ReturnProc: {
-                const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+            L_ReturnProc: {
+                const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
                 const Frame frame = frames_.back();
                 copyBack_.clear();
                 for (int32_t p : sub.params) copyBack_.push_back(std::move(locals_[frame.base + static_cast<size_t>(p)]));
                 locals_.resize(frame.base);
                 frames_.pop_back();
-                pc_ = frame.returnPc;
-                break;
+                pc = frame.returnPc;
+                DISPATCH();
             }
-            case Op::CopyBackG:
-            case Op::CopyBackL: {
-                const Value& v = copyBack_[static_cast<size_t>(in.b)];
-                if (!v.empty()) slot(in.op == Op::CopyBackL, in.a) = in.flag ? v.promotedToReal() : v;
-                ++pc_;
-                break;
+            L_CopyBackG:
+            L_CopyBackL: {
+                const Value& v = copyBack_[static_cast<size_t>(ip->b)];
+                if (!v.empty()) slot(ip->op == Op::CopyBackL, ip->a) = ip->flag ? v.promotedToReal() : v;
+                ++pc;
+                DISPATCH();
             }
-            case Op::CopyBackElem: {
-                const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+            L_CopyBackElem: {
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
                 const size_t count = info.dims.size();
                 const size_t first = stack_.size() - count;
@@ -643,58 +735,63 @@ void Machine::execute(uint64_t fuel) {
                               info.indexSpans[i]);
                 }
                 uint64_t linear = elementIndex(info, count, false);
-                const Value& v = copyBack_[static_cast<size_t>(in.b)];
+                const Value& v = copyBack_[static_cast<size_t>(ip->b)];
                 if (!v.empty() && !array->set(linear, info.realComponent ? v.promotedToReal() : v))
                     raise(budgetMessage(), info.access);
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::ForInit: {
-                const bool counterLocal = in.flag & 1, tempsLocal = in.flag & 2, real = in.flag & 4;
+            L_ForInit: {
+                const bool counterLocal = ip->flag & 1, tempsLocal = ip->flag & 2, real = ip->flag & 4;
                 Value step = pop();
                 Value end = pop();
                 Value start = pop();
-                slot(counterLocal, in.a) = real ? start.promotedToReal() : start;
-                slot(tempsLocal, in.b) = end;
-                slot(tempsLocal, in.b + 1) = step;
+                slot(counterLocal, ip->a) = real ? start.promotedToReal() : start;
+                slot(tempsLocal, ip->b) = end;
+                slot(tempsLocal, ip->b + 1) = step;
                 if (step.number() == 0)
                     raise(u"Η τιμή του βήματος είναι μηδέν, επομένως η εντολή ΓΙΑ δεν πρόκειται να τερματίσει ποτέ.",
-                          site(in.c).span);
-                ++pc_;
-                break;
+                          site(ip->c).span);
+                ++pc;
+                DISPATCH();
             }
-            case Op::ForTest: {
-                const bool counterLocal = in.flag & 1, tempsLocal = in.flag & 2;
-                const double counter = slot(counterLocal, in.a).number();
-                const double end = slot(tempsLocal, in.b).number();
-                const bool ascending = slot(tempsLocal, in.b + 1).number() > 0;
+            L_ForTest: {
+                const bool counterLocal = ip->flag & 1, tempsLocal = ip->flag & 2;
+                const double counter = slot(counterLocal, ip->a).number();
+                const double end = slot(tempsLocal, ip->b).number();
+                const bool ascending = slot(tempsLocal, ip->b + 1).number() > 0;
                 const bool go = ascending ? counter <= end : counter >= end;
-                report(in.d, go);
-                pc_ = go ? pc_ + 1 : in.c;
-                if (!events_.empty()) return;
-                break;
+                report(ip->d, go);
+                pc = go ? pc + 1 : ip->c;
+                if (!events_.empty()) {
+                    pc_ = pc;
+                    return;
+                }
+                DISPATCH();
             }
-            case Op::ForIncr: {
-                const bool counterLocal = in.flag & 1, tempsLocal = in.flag & 2, real = in.flag & 4;
-                Value& counter = slot(counterLocal, in.a);
-                const Value& step = slot(tempsLocal, in.b + 1);
+            L_ForIncr: {
+                const bool counterLocal = ip->flag & 1, tempsLocal = ip->flag & 2, real = ip->flag & 4;
+                Value& counter = slot(counterLocal, ip->a);
+                const Value& step = slot(tempsLocal, ip->b + 1);
                 counter = makeNumber(real || counter.isReal() || step.isReal(), counter.number() + step.number());
-                ++pc_;
-                break;
+                ++pc;
+                DISPATCH();
             }
-            case Op::Raise: {
-                const ErrorInfo& e = p_.errors[static_cast<size_t>(in.a)];
+            L_Raise: {
+                const ErrorInfo& e = p_.errors[static_cast<size_t>(ip->a)];
                 raise(e.message, e.span);
             }
-            case Op::Halt: {
+            L_Halt: {
                 finished_ = true;
                 Event done;
                 done.type = EventType::Done;
                 emit(std::move(done));
+                pc_ = pc;
                 return;
             }
         }
     }
+#undef DISPATCH
 }
 
 }  // namespace vex

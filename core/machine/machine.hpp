@@ -55,7 +55,10 @@ private:
     void write(const Instr& in);
     bool readValue(const Instr& in);
     void emit(Event e);
-    void report(int line, bool value);
+    void report(int line, bool value) {
+        if (conditions_ != ConditionReports::None) reportSlow(line, value);
+    }
+    void reportSlow(int line, bool value);
 
     std::shared_ptr<const CompiledProgram> program_;
     const CompiledProgram& p_;

@@ -1,5 +1,8 @@
 #include "values/array.hpp"
 
+#include <cstdlib>
+#include <new>
+
 namespace vex {
 
 ArrayObject::ArrayObject(std::vector<int64_t> dims, MemoryBudget* budget) : dims_(std::move(dims)), budget_(budget) {
@@ -11,25 +14,34 @@ ArrayObject::ArrayObject(std::vector<int64_t> dims, MemoryBudget* budget) : dims
 }
 
 ArrayObject::~ArrayObject() {
-    if (!budget_) return;
-    budget_->give(dense_ ? cells_.size() : sparse_.size());
+    if (cells_) {
+        for (uint64_t i = 0; i < total_; ++i) cells_[i].~Value();
+        std::free(cells_);
+    }
+    if (budget_) budget_->give(dense_ ? (cells_ ? total_ : 0) : sparse_.size());
 }
 
 bool ArrayObject::allocateDense() {
     if (budget_ && !budget_->take(total_)) return false;
-    cells_.resize(total_);
+    static_assert(static_cast<int>(ValueKind::Empty) == 0, "an all-zero value must be empty");
+    cells_ = static_cast<Value*>(std::calloc(total_ ? total_ : 1, sizeof(Value)));
+    if (!cells_) {
+        if (budget_) budget_->give(total_);
+        return false;
+    }
     return true;
 }
 
 ArrayObject* ArrayObject::deepCopy() const {
     auto* copy = new ArrayObject(dims_, budget_);
     if (dense_) {
-        if (!cells_.empty()) {
-            if (budget_ && !budget_->take(total_)) {
+        if (cells_) {
+            if (!copy->allocateDense()) {
                 delete copy;
                 return nullptr;
             }
-            copy->cells_ = cells_;
+            for (uint64_t i = 0; i < total_; ++i)
+                if (!cells_[i].empty()) copy->cells_[i] = cells_[i];
         }
     } else {
         if (budget_ && !budget_->take(sparse_.size())) {

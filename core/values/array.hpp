@@ -29,13 +29,15 @@ public:
 
     ArrayObject(std::vector<int64_t> dims, MemoryBudget* budget);
     ~ArrayObject() override;
+    ArrayObject(const ArrayObject&) = delete;
+    ArrayObject& operator=(const ArrayObject&) = delete;
 
     const std::vector<int64_t>& dims() const { return dims_; }
     uint64_t cellCount() const { return total_; }
 
     const Value* get(uint64_t linear) const {
         if (dense_) {
-            if (cells_.empty() || cells_[linear].empty()) return nullptr;
+            if (!cells_ || cells_[linear].empty()) return nullptr;
             return &cells_[linear];
         }
         auto it = sparse_.find(linear);
@@ -44,7 +46,7 @@ public:
     // False when the run's memory budget does not allow the store.
     bool set(uint64_t linear, Value v) {
         if (dense_) {
-            if (cells_.empty() && !allocateDense()) return false;
+            if (!cells_ && !allocateDense()) return false;
             cells_[linear] = std::move(v);
             return true;
         }
@@ -65,8 +67,9 @@ public:
     template <class F>
     void forEachAssigned(F&& f) const {
         if (dense_) {
-            for (uint64_t i = 0; i < cells_.size(); ++i)
-                if (!cells_[i].empty()) f(i, cells_[i]);
+            if (cells_)
+                for (uint64_t i = 0; i < total_; ++i)
+                    if (!cells_[i].empty()) f(i, cells_[i]);
         } else {
             for (const auto& [k, v] : sparse_) f(k, v);
         }
@@ -81,7 +84,8 @@ private:
     uint64_t total_ = 1;
     bool dense_ = true;
     MemoryBudget* budget_;
-    std::vector<Value> cells_;
+    // Zeroed memory is a run of empty values, so a fresh dense store costs no initialisation.
+    Value* cells_ = nullptr;
     std::map<uint64_t, Value> sparse_;
 };
 

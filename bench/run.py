@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Speed ratios of the vex command line, each measured against its reference in the same run.
+
+  - vex run on five programs against the same algorithm in CPython 3 (target: at most 0.5);
+  - vex run with breakpoints on lines that are never reached against a plain run (at most 1.1);
+  - vex check on generated programs of 20 000 and 10 000 lines (linear: at most 2.2).
+
+Each time is the best of several runs. Exit status 1 when a target is missed.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROGRAMS = os.path.join(HERE, "programs")
+REPEATS = int(os.environ.get("BENCH_REPEATS", "3"))
+
+
+def best_time(cmd, expect=None):
+    best = None
+    output = None
+    for _ in range(REPEATS):
+        start = time.perf_counter()
+        result = subprocess.run(cmd, capture_output=True)
+        elapsed = time.perf_counter() - start
+        if result.returncode != 0:
+            sys.exit(f"{' '.join(cmd)} failed:\n{result.stderr.decode(errors='replace')}")
+        output = result.stdout
+        best = elapsed if best is None else min(best, elapsed)
+    return best, output
+
+
+def generated_program(lines):
+    """A program of about `lines` lines using every kind of statement and a few subprograms."""
+    body = []
+    blocks = max(1, (lines - 40) // 14)
+    for b in range(blocks):
+        body += [
+            f"  σ <- (σ + {b} * ι) MOD 1000",
+            f"  ΑΝ σ > {b % 97} ΚΑΙ ΟΧΙ (σ = 3) ΤΟΤΕ",
+            "    τ <- Τ_Ρ(σ) + Α_Τ(-2.5) / 2",
+            "  ΑΛΛΙΩΣ_ΑΝ σ < 5 ΤΟΤΕ",
+            f"    Α[(σ MOD 10) + 1] <- {b}",
+            "  ΑΛΛΙΩΣ",
+            "    ΚΑΛΕΣΕ Αύξησε(σ)",
+            "  ΤΕΛΟΣ_ΑΝ",
+            "  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 3",
+            f"    σ <- σ + Δ(ι, {b})",
+            "  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ",
+            "  ΕΠΙΛΕΞΕ σ",
+            "    ΠΕΡΙΠΤΩΣΗ 1..5, 8",
+            "      ΓΡΑΨΕ 'μικρό', σ",
+        ]
+        body.append("  ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ")
+    head = ["ΠΡΟΓΡΑΜΜΑ Μεγάλο", "ΣΤΑΘΕΡΕΣ", "  Ν = 10", "ΜΕΤΑΒΛΗΤΕΣ",
+            "  ΑΚΕΡΑΙΕΣ: σ, ι, Α[Ν]", "  ΠΡΑΓΜΑΤΙΚΕΣ: τ", "ΑΡΧΗ", "  σ <- 0"]
+    tail = ["ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ", "",
+            "ΔΙΑΔΙΚΑΣΙΑ Αύξησε(χ)", "ΜΕΤΑΒΛΗΤΕΣ", "  ΑΚΕΡΑΙΕΣ: χ", "ΑΡΧΗ", "  χ <- χ + 1",
+            "ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ", "",
+            "ΣΥΝΑΡΤΗΣΗ Δ(α, β): ΑΚΕΡΑΙΑ", "ΜΕΤΑΒΛΗΤΕΣ", "  ΑΚΕΡΑΙΕΣ: α, β", "ΑΡΧΗ",
+            "  Δ <- α * β MOD 7", "ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ"]
+    return "\n".join(head + body + tail) + "\n"
+
+
+def main():
+    vex = sys.argv[1]
+    rows = []
+    failed = False
+
+    def record(name, measured, reference, target, note):
+        nonlocal failed
+        ratio = measured / reference
+        ok = ratio <= target
+        failed |= not ok
+        rows.append((name, measured, reference, ratio, target, "ok" if ok else "MISSED", note))
+
+    for name in ["loop", "bubble", "sieve", "fib", "matrix"]:
+        vex_time, vex_out = best_time([vex, "run", os.path.join(PROGRAMS, name + ".vex")])
+        py_time, py_out = best_time([sys.executable, os.path.join(PROGRAMS, name + ".py")])
+        if vex_out.split() != py_out.split():
+            sys.exit(f"{name}: outputs differ: vex {vex_out!r}, python {py_out!r}")
+        record(f"run {name}", vex_time, py_time, 0.5, "vs CPython")
+
+    # Breakpoints on a line inside a branch that never runs and on a blank line.
+    loop = os.path.join(PROGRAMS, "loop_breakpoints.vex")
+    plain, _ = best_time([vex, "run", loop])
+    with_bp, _ = best_time([vex, "run", "--breakpoints", "9,10", loop])
+    record("run with breakpoints", with_bp, plain, 1.1, "vs plain run")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        times = {}
+        for lines in (10000, 20000):
+            path = os.path.join(tmp, f"gen{lines}.vex")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(generated_program(lines))
+            times[lines], _ = best_time([vex, "check", path])
+        record("check 20000 / 10000 lines", times[20000], times[10000], 2.2, "linear growth")
+
+    print(f"{'benchmark':28} {'measured':>10} {'reference':>10} {'ratio':>7} {'target':>7}")
+    for name, m, r, ratio, target, verdict, note in rows:
+        print(f"{name:28} {m:9.3f}s {r:9.3f}s {ratio:7.3f} {target:7.2f}  {verdict}  ({note})")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
