@@ -19,10 +19,6 @@ int checkCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", e.message.c_str());
         return 2;
     }
-    if (source.mode == LanguageMode::Pseudo) {
-        std::fputs("Η Ψευδογλώσσα δεν υποστηρίζεται ακόμη από τη γραμμή εντολών.\n", stderr);
-        return 2;
-    }
     try {
         std::u16string text = normaliseSource(source.code);
         parseAndAnalyse(text, source.mode);

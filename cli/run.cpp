@@ -35,10 +35,6 @@ int runCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", e.message.c_str());
         return 2;
     }
-    if (source.mode == LanguageMode::Pseudo) {
-        std::fputs("Η Ψευδογλώσσα δεν υποστηρίζεται ακόμη από τη γραμμή εντολών.\n", stderr);
-        return 2;
-    }
     std::ofstream events;
     if (!options.eventsFile.empty()) {
         events.open(options.eventsFile, std::ios::binary | std::ios::trunc);

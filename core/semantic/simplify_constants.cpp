@@ -84,10 +84,13 @@ protected:
         for (AST* d : node->dimensionLength) folded.push_back(visit(d));
         node->dimensionLengthNumbers.clear();
         double cells = 1;
+        for (size_t i = 0; i < folded.size(); ++i)
+            if (folded[i].empty())
+                throw VEXError(node->dimensionLength[i]->span,
+                               u"Περίμενα σταθερή έκφραση για διάσταση " + u16(static_cast<long long>(i + 1)) + u" του πίνακα");
         for (size_t i = 0; i < folded.size(); ++i) {
             AST* expr = node->dimensionLength[i];
             const std::u16string n = u16(static_cast<long long>(i + 1));
-            if (folded[i].empty()) throw VEXError(expr->span, u"Περίμενα σταθερή έκφραση για διάσταση " + n + u" του πίνακα");
             const Value& v = folded[i];
             node->dimensionLengthNumbers.push_back(v.isInteger() ? v.number() : -1);
             // An array needs a positive whole size in every dimension to hold anything.
@@ -96,7 +99,7 @@ protected:
                                                u" του πίνακα πρέπει να είναι θετικός ακέραιος αριθμός.");
             cells *= v.number();
         }
-        if (cells > 4.0e18)
+        if (cells > 9.0e18)
             throw VEXError(node->dimensionLength[0]->span, u"Ο πίνακας είναι υπερβολικά μεγάλος.");
         return Value();
     }

@@ -2,6 +2,7 @@
 
 #include "lexer/lexer.hpp"
 #include "parser/parser.hpp"
+#include "pseudo/frontend.hpp"
 #include "text/folding.hpp"
 #include "text/utf.hpp"
 
@@ -26,11 +27,13 @@ std::u16string normaliseSource(std::u16string_view source) {
 
 std::unique_ptr<CheckedProgram> parseAndAnalyse(std::u16string_view normalised, LanguageMode mode) {
     auto program = std::make_unique<CheckedProgram>();
-    if (mode == LanguageMode::Pseudo)
-        throw VEXError::plain(u"Η Ψευδογλώσσα δεν υποστηρίζεται ακόμη από αυτή την έκδοση.");
-    Lexer lexer(normalised);
-    Parser parser(lexer, program->tree);
-    parser.run();
+    if (mode == LanguageMode::Pseudo) {
+        parsePseudo(normalised, program->tree);
+    } else {
+        Lexer lexer(normalised);
+        Parser parser(lexer, program->tree);
+        parser.run();
+    }
     analyse(program->tree, program->analysis);
     return program;
 }
