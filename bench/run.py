@@ -3,7 +3,9 @@
 
   - vex run on five programs against the same algorithm in CPython 3 (target: at most 0.5);
   - vex run with breakpoints on lines that are never reached against a plain run (at most 1.1);
-  - vex check on generated programs of 20 000 and 10 000 lines (linear: at most 2.2).
+  - vex check on generated programs of 20 000 and 10 000 lines (linear: at most 2.2);
+  - the Ψευδογλώσσα versions of the programs against their ΓΛΩΣΣΑ versions (at most 1.1;
+    recursive Fibonacci has none, since an algorithm has no subprograms).
 
 Each time is the best of several runs. Exit status 1 when a target is missed.
 """
@@ -15,7 +17,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
-REPEATS = int(os.environ.get("BENCH_REPEATS", "3"))
+REPEATS = int(os.environ.get("BENCH_REPEATS", "5"))
 
 
 def best_time(cmd, expect=None):
@@ -82,6 +84,13 @@ def main():
         if vex_out.split() != py_out.split():
             sys.exit(f"{name}: outputs differ: vex {vex_out!r}, python {py_out!r}")
         record(f"run {name}", vex_time, py_time, 0.5, "vs CPython")
+
+    for name in ["loop", "bubble", "sieve", "matrix"]:
+        glossa, glossa_out = best_time([vex, "run", os.path.join(PROGRAMS, name + ".vex")])
+        pseudo, pseudo_out = best_time([vex, "run", os.path.join(PROGRAMS, name + ".psg")])
+        if glossa_out != pseudo_out:
+            sys.exit(f"{name}: outputs differ: {glossa_out!r} and {pseudo_out!r}")
+        record(f"run {name}.psg", pseudo, glossa, 1.1, "vs its ΓΛΩΣΣΑ version")
 
     # Breakpoints on a line inside a branch that never runs and on a blank line.
     loop = os.path.join(PROGRAMS, "loop_breakpoints.vex")

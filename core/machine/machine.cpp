@@ -141,9 +141,9 @@ Snapshot Machine::snapshot() const {
             row.array = true;
             ArrayObject* a = v.arrayObject();
             for (int64_t d : a->dims()) row.dims.push_back(d);
-            a->forEachAssigned([&](uint64_t linear, const Value& cell) {
+            a->forEachAssigned([&](const std::vector<int64_t>& at, const Value& cell) {
                 SnapshotRow::Element e;
-                for (int64_t i : a->indicesOf(linear)) e.indices.push_back(i);
+                for (int64_t i : at) e.indices.push_back(i + 1);
                 e.value = printValue(cell);
                 row.values.push_back(std::move(e));
             });
@@ -155,12 +155,11 @@ Snapshot Machine::snapshot() const {
     return s;
 }
 
-enum class IndexCheck { Access, Read, CopyBack };
-
-uint64_t Machine::elementIndex(const ArrayInfo& info, size_t count, bool readStore) {
-    (void)readStore;
+// Checks the indices on top of the stack against the declared sizes, pops them and leaves
+// them zero-based in indices_.
+void Machine::elementIndex(const ArrayInfo& info, size_t count, bool readStore) {
     const size_t first = stack_.size() - count;
-    uint64_t linear = 0;
+    indices_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const Value& v = stack_[first + i];
         const double index = v.number();
@@ -172,10 +171,27 @@ uint64_t Machine::elementIndex(const ArrayInfo& info, size_t count, bool readSto
                 raise(u"Ο δείκτης του πίνακα '" + info.name + u"' πρέπει να είναι μεγαλύτερος ή ίσος του 1'", at);
             raise(u"Ο δείκτης του πίνακα '" + info.name + u"' έχει τιμή " + printValue(v) + u", εκτός ορίων του πίνακα", at);
         }
-        linear = linear * static_cast<uint64_t>(info.dims[i]) + static_cast<uint64_t>(index - 1);
+        indices_[i] = static_cast<int64_t>(index) - 1;
     }
     stack_.resize(first);
-    return linear;
+}
+
+const Value* Machine::element(ArrayObject* array, const ArrayInfo& info, bool readStore) {
+    if (info.dims.size() == 1) {
+        const double i = stack_.back().number();
+        if (i >= 1 && i <= static_cast<double>(info.dims[0])) {
+            stack_.pop_back();
+            indices_.resize(1);
+            indices_[0] = static_cast<int64_t>(i) - 1;
+            return array->at1(indices_[0]);
+        }
+    }
+    elementIndex(info, info.dims.size(), readStore);
+    return array->at(indices_.data());
+}
+
+bool Machine::store(ArrayObject* array, Value v) {
+    return indices_.size() == 1 ? array->put1(indices_[0], std::move(v)) : array->put(indices_.data(), std::move(v));
 }
 
 void Machine::write(const Instr& in) {
@@ -308,17 +324,6 @@ void Machine::execute(uint64_t fuel) {
         return false;
     };
     auto site = [&](int32_t i) -> const SiteInfo& { return p_.sites[static_cast<size_t>(i)]; };
-    // One index in range is the common case; everything else takes the checking path.
-    auto index = [&](const ArrayInfo& info) -> uint64_t {
-        if (info.dims.size() == 1) {
-            const double i = stack_.back().number();
-            if (i >= 1 && i <= static_cast<double>(info.dims[0])) {
-                stack_.pop_back();
-                return static_cast<uint64_t>(i - 1);
-            }
-        }
-        return elementIndex(info, info.dims.size(), false);
-    };
 
     // Threaded dispatch: every instruction jumps straight to the next one's handler.
     static const void* const handlers[] = {
@@ -414,8 +419,14 @@ void Machine::execute(uint64_t fuel) {
             L_ArrLoadArg: {
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
-                uint64_t linear = index(info);
-                const Value* cell = array->get(linear);
+                const Value* cell;
+                const double i = stack_.back().number();
+                if (info.dims.size() == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
+                    stack_.pop_back();
+                    cell = array->at1(static_cast<int64_t>(i) - 1);
+                } else {
+                    cell = element(array, info, false);
+                }
                 if (!cell && ip->op == Op::ArrLoad)
                     raise(u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + info.name +
                               u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί",
@@ -427,9 +438,18 @@ void Machine::execute(uint64_t fuel) {
             L_ArrStore: {
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
-                uint64_t linear = index(info);
-                Value v = pop();
-                if (!array->set(linear, info.realComponent ? v.promotedToReal() : std::move(v)))
+                const double i = stack_.back().number();
+                bool stored;
+                if (info.dims.size() == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
+                    stack_.pop_back();
+                    Value v = pop();
+                    stored = array->put1(static_cast<int64_t>(i) - 1, info.realComponent ? v.promotedToReal() : std::move(v));
+                } else {
+                    element(array, info, false);
+                    Value v = pop();
+                    stored = store(array, info.realComponent ? v.promotedToReal() : std::move(v));
+                }
+                if (!stored)
                     raise(budgetMessage(), info.access);
                 ++pc;
                 DISPATCH();
@@ -637,9 +657,9 @@ void Machine::execute(uint64_t fuel) {
             L_ReadStoreElem: {
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
-                uint64_t linear = elementIndex(info, info.dims.size(), true);
+                elementIndex(info, info.dims.size(), true);
                 Value& v = readBuffer_[static_cast<size_t>(ip->b)];
-                if (!array->set(linear, info.realComponent ? v.promotedToReal() : v)) raise(budgetMessage(), info.access);
+                if (!store(array, info.realComponent ? v.promotedToReal() : v)) raise(budgetMessage(), info.access);
                 ++pc;
                 DISPATCH();
             }
@@ -734,9 +754,9 @@ void Machine::execute(uint64_t fuel) {
                                   u"» έχει τιμή «" + printValue(index) + u"», δηλαδή είναι εκτός ορίων.",
                               info.indexSpans[i]);
                 }
-                uint64_t linear = elementIndex(info, count, false);
+                elementIndex(info, count, false);
                 const Value& v = copyBack_[static_cast<size_t>(ip->b)];
-                if (!v.empty() && !array->set(linear, info.realComponent ? v.promotedToReal() : v))
+                if (!v.empty() && !store(array, info.realComponent ? v.promotedToReal() : v))
                     raise(budgetMessage(), info.access);
                 ++pc;
                 DISPATCH();

@@ -48,7 +48,10 @@ private:
     void execute(uint64_t fuel);
     Value& slot(bool local, int32_t index) { return local ? locals_[frames_.back().base + index] : globals_[index]; }
     [[noreturn]] void raise(const std::u16string& message, const Span& span);
-    uint64_t elementIndex(const ArrayInfo& info, size_t count, bool readStore);
+    void elementIndex(const ArrayInfo& info, size_t count, bool readStore);
+    // The element named by the indices on the stack (popped and checked), or null.
+    const Value* element(ArrayObject* array, const ArrayInfo& info, bool readStore);
+    bool store(ArrayObject* array, Value v);  // at the indices of the last element()/elementIndex()
     bool shouldPause(int line, int depth) const;
     Snapshot snapshot() const;
     void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
@@ -71,7 +74,7 @@ private:
     std::vector<Frame> frames_;
     std::vector<Value> readBuffer_;
     std::vector<Value> copyBack_;
-    std::vector<Value> pendingArgs_;
+    std::vector<int64_t> indices_;
     std::unordered_map<std::u16string, bool> inferredReal_;  // auto-read names: real or text
     MemoryBudget budget_;
     int32_t pc_ = 0;

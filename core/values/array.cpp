@@ -1,66 +1,200 @@
 #include "values/array.hpp"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace vex {
+
+namespace {
+// A growing block is abandoned for pages once it would exceed this, or be mostly empty.
+constexpr uint64_t kGrowLimit = uint64_t{1} << 22;
+constexpr uint64_t kSparseFactor = 16;
+constexpr uint64_t kSmallBlock = 1 << 16;
+}  // namespace
 
 ArrayObject::ArrayObject(std::vector<int64_t> dims, MemoryBudget* budget) : dims_(std::move(dims)), budget_(budget) {
     for (int64_t d : dims_) {
         uint64_t n = d > 0 ? static_cast<uint64_t>(d) : 0;
         total_ = (n != 0 && total_ > (uint64_t{1} << 62) / n) ? (uint64_t{1} << 62) : total_ * n;
     }
-    dense_ = total_ <= kDenseLimit;
+    mode_ = total_ <= kDenseLimit ? Mode::Dense : Mode::Growing;
+    extents_.assign(dims_.size(), 0);
+}
+
+void ArrayObject::releaseCells() {
+    if (!cells_) return;
+    for (uint64_t i = 0; i < capacity_; ++i) cells_[i].~Value();
+    std::free(cells_);
+    cells_ = nullptr;
+    if (budget_) budget_->give(capacity_);
+    capacity_ = 0;
+    extent0_ = 0;
 }
 
 ArrayObject::~ArrayObject() {
-    if (cells_) {
-        for (uint64_t i = 0; i < total_; ++i) cells_[i].~Value();
-        std::free(cells_);
-    }
-    if (budget_) budget_->give(dense_ ? (cells_ ? total_ : 0) : sparse_.size());
+    releaseCells();
+    if (budget_) budget_->give(pages_.size() * (kPageMask + 1));
 }
 
-bool ArrayObject::allocateDense() {
-    if (budget_ && !budget_->take(total_)) return false;
+uint64_t ArrayObject::linearOf(const int64_t* indices) const {
+    uint64_t linear = 0;
+    for (size_t d = 0; d < dims_.size(); ++d)
+        linear = linear * static_cast<uint64_t>(dims_[d]) + static_cast<uint64_t>(indices[d]);
+    return linear;
+}
+
+void ArrayObject::splitLinear(uint64_t linear, int64_t* indices) const {
+    for (size_t d = dims_.size(); d-- > 0;) {
+        uint64_t n = dims_[d] > 0 ? static_cast<uint64_t>(dims_[d]) : 1;
+        indices[d] = static_cast<int64_t>(linear % n);
+        linear /= n;
+    }
+}
+
+// Replaces the block by one over `extents`, moving the assigned cells.
+bool ArrayObject::allocate(const std::vector<int64_t>& extents) {
+    uint64_t size = 1;
+    for (int64_t e : extents) size *= static_cast<uint64_t>(e);
+    if (budget_ && !budget_->take(size)) return false;
+    if (cells_ && dims_.size() == 1) {
+        // A row grows in place: values move as plain bytes, and the new tail starts empty.
+        auto* cells = static_cast<Value*>(std::realloc(static_cast<void*>(cells_), size * sizeof(Value)));
+        if (!cells) {
+            if (budget_) budget_->give(size);
+            return false;
+        }
+        std::memset(static_cast<void*>(cells + capacity_), 0, (size - capacity_) * sizeof(Value));
+        if (budget_) budget_->give(capacity_);
+        cells_ = cells;
+        capacity_ = size;
+        extents_ = extents;
+        extent0_ = size;
+        return true;
+    }
     static_assert(static_cast<int>(ValueKind::Empty) == 0, "an all-zero value must be empty");
-    cells_ = static_cast<Value*>(std::calloc(total_ ? total_ : 1, sizeof(Value)));
-    if (!cells_) {
-        if (budget_) budget_->give(total_);
+    auto* cells = static_cast<Value*>(std::calloc(size ? size : 1, sizeof(Value)));
+    if (!cells) {
+        if (budget_) budget_->give(size);
         return false;
     }
+    if (cells_) {
+        std::vector<int64_t> idx(dims_.size());
+        auto move = [&](const std::vector<int64_t>& at, const Value& v) {
+            uint64_t linear = 0;
+            for (size_t d = 0; d < at.size(); ++d)
+                linear = linear * static_cast<uint64_t>(extents[d]) + static_cast<uint64_t>(at[d]);
+            cells[linear] = v;
+        };
+        forEachDense(0, 0, idx, move);
+    }
+    uint64_t keep = assigned_;
+    releaseCells();
+    assigned_ = keep;
+    cells_ = cells;
+    capacity_ = size;
+    extents_ = extents;
+    extent0_ = dims_.size() == 1 ? static_cast<uint64_t>(extents_[0]) : 0;
     return true;
+}
+
+bool ArrayObject::toPages() {
+    if (cells_) {
+        std::vector<std::pair<uint64_t, Value>> moved;
+        std::vector<int64_t> idx(dims_.size());
+        auto collect = [&](const std::vector<int64_t>& at, const Value& v) { moved.emplace_back(linearOf(at.data()), v); };
+        forEachDense(0, 0, idx, collect);
+        releaseCells();
+        mode_ = Mode::Paged;
+        for (auto& [linear, v] : moved)
+            if (!putPaged(linear, std::move(v))) return false;
+    }
+    mode_ = Mode::Paged;
+    return true;
+}
+
+bool ArrayObject::grow(const int64_t* indices) {
+    std::vector<int64_t> extents(extents_);
+    uint64_t size = 1;
+    for (size_t d = 0; d < dims_.size(); ++d) {
+        int64_t wanted = std::max<int64_t>(indices[d] + 1, extents[d]);
+        if (wanted > extents[d]) wanted = std::max<int64_t>({wanted, extents[d] * 2, 64});
+        extents[d] = std::min(wanted, dims_[d]);
+        size *= static_cast<uint64_t>(extents[d]);
+    }
+    if (size > kGrowLimit || (size > kSmallBlock && size > kSparseFactor * (assigned_ + 1))) return toPages() && false;
+    return allocate(extents);
+}
+
+ArrayObject::Page* ArrayObject::addPage(uint64_t key) {
+    if (budget_ && !budget_->take(kPageMask + 1)) return nullptr;
+    auto page = std::make_unique<Page>();
+    Page* raw = page.get();
+    pages_.emplace(key, std::move(page));
+    cacheKey_[key & (kCacheSize - 1)] = key;
+    cachePage_[key & (kCacheSize - 1)] = raw;
+    return raw;
+}
+
+bool ArrayObject::putPaged(uint64_t linear, Value v) {
+    Page* page = findPage(linear >> kPageBits);
+    if (!page && !(page = addPage(linear >> kPageBits))) return false;
+    page->cells[linear & kPageMask] = std::move(v);
+    return true;
+}
+
+const Value* ArrayObject::at(const int64_t* indices) const {
+    if (mode_ == Mode::Paged) return atPaged(linearOf(indices));
+    if (!cells_) return nullptr;
+    uint64_t linear = 0;
+    for (size_t d = 0; d < dims_.size(); ++d) {
+        if (indices[d] >= extents_[d]) return nullptr;
+        linear = linear * static_cast<uint64_t>(extents_[d]) + static_cast<uint64_t>(indices[d]);
+    }
+    const Value& v = cells_[linear];
+    return v.empty() ? nullptr : &v;
+}
+
+bool ArrayObject::put(const int64_t* indices, Value v) {
+    if (mode_ == Mode::Dense && !cells_ && !allocate(dims_)) return false;
+    if (mode_ == Mode::Growing) {
+        bool inside = cells_ != nullptr;
+        for (size_t d = 0; inside && d < dims_.size(); ++d) inside = indices[d] < extents_[d];
+        if (!inside && !grow(indices) && mode_ != Mode::Paged) return false;
+    }
+    if (mode_ == Mode::Paged) return putPaged(linearOf(indices), std::move(v));
+    uint64_t linear = 0;
+    for (size_t d = 0; d < dims_.size(); ++d)
+        linear = linear * static_cast<uint64_t>(extents_[d]) + static_cast<uint64_t>(indices[d]);
+    Value& cell = cells_[linear];
+    if (cell.empty()) ++assigned_;
+    cell = std::move(v);
+    return true;
+}
+
+const Value* ArrayObject::get(uint64_t linear) const {
+    std::vector<int64_t> idx(dims_.size());
+    splitLinear(linear, idx.data());
+    return at(idx.data());
+}
+
+bool ArrayObject::set(uint64_t linear, Value v) {
+    std::vector<int64_t> idx(dims_.size());
+    splitLinear(linear, idx.data());
+    return put(idx.data(), std::move(v));
 }
 
 ArrayObject* ArrayObject::deepCopy() const {
     auto* copy = new ArrayObject(dims_, budget_);
-    if (dense_) {
-        if (cells_) {
-            if (!copy->allocateDense()) {
-                delete copy;
-                return nullptr;
-            }
-            for (uint64_t i = 0; i < total_; ++i)
-                if (!cells_[i].empty()) copy->cells_[i] = cells_[i];
-        }
-    } else {
-        if (budget_ && !budget_->take(sparse_.size())) {
-            delete copy;
-            return nullptr;
-        }
-        copy->sparse_ = sparse_;
+    bool ok = true;
+    forEachAssigned([&](const std::vector<int64_t>& at, const Value& v) {
+        if (ok) ok = copy->put(at.data(), v);
+    });
+    if (!ok) {
+        delete copy;
+        return nullptr;
     }
     return copy;
-}
-
-std::vector<int64_t> ArrayObject::indicesOf(uint64_t linear) const {
-    std::vector<int64_t> out(dims_.size());
-    for (size_t i = dims_.size(); i-- > 0;) {
-        uint64_t d = dims_[i] > 0 ? static_cast<uint64_t>(dims_[i]) : 1;
-        out[i] = static_cast<int64_t>(linear % d) + 1;
-        linear /= d;
-    }
-    return out;
 }
 
 }  // namespace vex

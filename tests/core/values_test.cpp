@@ -307,9 +307,9 @@ uint64_t linear(const std::vector<int64_t>& dims, const std::vector<int64_t>& in
 // The assigned cells as "[i,j]=value" in enumeration order.
 std::vector<std::string> assigned(const ArrayObject& array) {
     std::vector<std::string> out;
-    array.forEachAssigned([&](uint64_t at, const Value& v) {
+    array.forEachAssigned([&](const std::vector<int64_t>& at, const Value& v) {
         std::string cell = "[";
-        for (int64_t i : array.indicesOf(at)) cell += (cell.size() > 1 ? "," : "") + std::to_string(i);
+        for (int64_t i : at) cell += (cell.size() > 1 ? "," : "") + std::to_string(i + 1);
         out.push_back(cell + "]=" + utf16ToUtf8(printValue(v)));
     });
     return out;
@@ -374,12 +374,24 @@ TEST(Arrays, SharedHandlesSeeOneArray) {
     EXPECT_EQ(a.arrayObject()->get(2)->number(), 9);
 }
 
-TEST(Arrays, IndicesOfRowMajorPositions) {
-    Value handle = Value::array(new ArrayObject({3, 4, 5}, nullptr));
-    const ArrayObject& array = *handle.arrayObject();
-    EXPECT_EQ(array.indicesOf(0), (std::vector<int64_t>{1, 1, 1}));
-    EXPECT_EQ(array.indicesOf(linear({3, 4, 5}, {2, 3, 4})), (std::vector<int64_t>{2, 3, 4}));
-    EXPECT_EQ(array.indicesOf(59), (std::vector<int64_t>{3, 4, 5}));
+TEST(Arrays, HugeArraysStayDenseForAFilledPrefixAndTurnToPagesWhenScattered) {
+    MemoryBudget budget;
+    const int64_t huge = 2147483647;
+    Value prefix = Value::array(new ArrayObject({huge}, &budget));
+    for (int64_t i = 0; i < 100000; ++i) ASSERT_TRUE(prefix.arrayObject()->put1(i, I(static_cast<double>(i))));
+    EXPECT_FALSE(prefix.arrayObject()->paged());
+    EXPECT_EQ(prefix.arrayObject()->at1(99999)->number(), 99999);
+    EXPECT_EQ(prefix.arrayObject()->at1(100000), nullptr);
+
+    const uint64_t before = budget.used;
+    Value scattered = Value::array(new ArrayObject({huge, huge}, &budget));
+    const int64_t cells[][2] = {{0, 0}, {huge - 1, huge - 1}, {5, huge - 2}};
+    for (const auto& c : cells) ASSERT_TRUE(scattered.arrayObject()->put(c, I(1)));
+    EXPECT_TRUE(scattered.arrayObject()->paged());
+    EXPECT_LE(budget.used - before, 4u * 256u);  // a few pages, not a block
+    EXPECT_EQ(assigned(*scattered.arrayObject()),
+              (std::vector<std::string>{"[1,1]=1", "[6," + std::to_string(huge - 1) + "]=1",
+                                        "[" + std::to_string(huge) + "," + std::to_string(huge) + "]=1"}));
 }
 
 TEST(MemoryBudget, DenseArraysTakeTheirWholeSizeOnFirstStore) {
@@ -404,20 +416,21 @@ TEST(MemoryBudget, DenseArraysTakeTheirWholeSizeOnFirstStore) {
     EXPECT_EQ(budget.used, 0u);  // everything given back
 }
 
-TEST(MemoryBudget, SparseArraysTakeOneCellAtATime) {
+// Scattered cells of a huge array are kept in pages of 256 cells, and the budget counts them.
+TEST(MemoryBudget, ScatteredCellsTakeOnePageAtATime) {
     MemoryBudget budget;
-    budget.limit = 3;
+    budget.limit = 600;
     {
         Value handle = Value::array(new ArrayObject({int64_t{1} << 40}, &budget));
         ArrayObject& array = *handle.arrayObject();
         EXPECT_TRUE(array.set(1000000000, I(1)));
         EXPECT_TRUE(array.set(7, I(2)));
-        EXPECT_EQ(budget.used, 2u);
+        EXPECT_EQ(budget.used, 512u);
         EXPECT_EQ(array.deepCopy(), nullptr);
-        EXPECT_TRUE(array.set(8, I(3)));
-        EXPECT_FALSE(array.set(9, I(4)));
-        EXPECT_TRUE(array.set(7, I(5)));  // overwriting needs nothing new
-        EXPECT_EQ(budget.used, 3u);
+        EXPECT_TRUE(array.set(8, I(3)));   // same page as 7
+        EXPECT_FALSE(array.set(300, I(4)));  // a third page does not fit
+        EXPECT_TRUE(array.set(7, I(5)));
+        EXPECT_EQ(budget.used, 512u);
         EXPECT_EQ(assigned(array), (std::vector<std::string>{"[8]=5", "[9]=3", "[1000000001]=1"}));
     }
     EXPECT_EQ(budget.used, 0u);
