@@ -37,15 +37,17 @@ test-asan: setup
 bench: build
 	@python3 bench/run.py $(BUILD)/vex
 
-# Bounded fuzzing of the front end; crashes are written to fuzz/ and belong in
-# tests/fuzz-regressions once understood.
+# Bounded fuzzing of the front end and of whole runs (FUZZ_SECONDS each); crashes are written
+# to fuzz/ and belong in tests/fuzz-regressions once understood.
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVEX_FUZZ=ON -DVEX_SANITIZE=ON -DVEX_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target front_end_fuzzer
-	@mkdir -p fuzz/corpus
-	@$(FUZZ_BUILD)/front_end_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
-	  -rss_limit_mb=2048 -artifact_prefix=fuzz/ fuzz/corpus tests/fuzz-regressions
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target front_end_fuzzer run_fuzzer
+	@for f in front_end_fuzzer run_fuzzer; do \
+	  mkdir -p fuzz/corpus/$$f && \
+	  $(FUZZ_BUILD)/$$f -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=fuzz/ fuzz/corpus/$$f tests/fuzz-regressions || exit 1; \
+	done
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -28,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vex::SourceFileError&) {
     }
     check(vex::utf8ToUtf16(bytes), vex::LanguageMode::Glossa);
+    check(vex::utf8ToUtf16(bytes), vex::LanguageMode::Pseudo);
     return 0;
 }

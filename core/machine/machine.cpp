@@ -325,7 +325,7 @@ void Machine::execute(uint64_t fuel) {
     };
     auto site = [&](int32_t i) -> const SiteInfo& { return p_.sites[static_cast<size_t>(i)]; };
 
-    // Threaded dispatch: every instruction jumps straight to the next one's handler.
+    // Dispatch through a table of handler addresses.
     static const void* const handlers[] = {
         &&L_Const,
         &&L_LoadG,
@@ -381,12 +381,11 @@ void Machine::execute(uint64_t fuel) {
         &&L_Halt,
     };
     const Instr* ip = nullptr;
-#define DISPATCH()                                    \
-    do {                                              \
-        ip = &code[pc];                               \
-        goto* handlers[static_cast<size_t>(ip->op)];  \
-    } while (0)
-    DISPATCH();
+    // Handlers leave through `next` so that their locals are destroyed before the jump.
+#define DISPATCH() goto next
+next:
+    ip = &code[pc];
+    goto* handlers[static_cast<size_t>(ip->op)];
     {
         {
             L_Const:
@@ -675,7 +674,8 @@ void Machine::execute(uint64_t fuel) {
             L_CallFunc:
             L_CallProc: {
                 const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
-                if (frames_.size() >= kMaxCallDepth)
+                // The program's own frame is not a call: frames_.size() - 1 calls are active.
+                if (frames_.size() > kMaxCallDepth)
                     raise(u"Η αναδρομή είναι υπερβολικά βαθιά: ξεπεράστηκε το όριο των " +
                               u16(static_cast<long long>(kMaxCallDepth)) +
                               u" ενεργών κλήσεων υποπρογραμμάτων. Έλεγξε ότι η αναδρομή τερματίζει.",

@@ -20,7 +20,7 @@ public:
     // Deepest nesting of statements and parenthesised or prefixed operands accepted, and the
     // tallest expression tree: beyond them the text is refused rather than exhausting the stack.
     static constexpr int kMaxNesting = 200;
-    static constexpr int kMaxHeight = 1000;
+    static constexpr int kMaxHeight = 3000;
 
 protected:
     struct Declarations {

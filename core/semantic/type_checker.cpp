@@ -159,7 +159,15 @@ protected:
     }
 
     const Type* visitFunctionCall(FunctionCallAST* node) override {
-        auto* f = static_cast<FunctionSymbol*>(current_->resolve(node->name));
+        Symbol* symbol = current_->resolve(node->name);
+        // The symbol builder does not look into constants' expressions, so a built-in call folded
+        // there can meet a name of the program that hides the function (a constant ΗΜ = ΗΜ(30)).
+        if (symbol->kind == SymbolKind::Variable)
+            throw VEXError(node->span, u"Δεν μπορώ να καλέσω την μεταβλητή '" + node->name + u"'");
+        if (symbol->kind != SymbolKind::Function)
+            throw VEXError(node->span, u"Δεν μπορώ να καλέσω το αναγνωριστικό '" + node->name + u"' τύπου " +
+                                           symbolKindWord(symbol) + u" μέσα σε έκφραση");
+        auto* f = static_cast<FunctionSymbol*>(symbol);
         const bool builtin = root_->own(node->name) == f;
         std::vector<const Signature*> signatures;
         Signature main{f->args, f->returnType};
