@@ -226,8 +226,43 @@ private:
 
     void binary(BinaryAST* node, Op op) {
         visit(node->left());
+        Instr in{op, 0, site(u"", node->span)};
+        if (op != Op::And && op != Op::Or && carriedOperand(node->right(), in)) {
+            emit(in);
+            return;
+        }
         visit(node->right());
-        emit({op, 0, site(u"", node->span)});
+        emit(in);
+    }
+
+    // A literal, a constant or a variable as right operand travels with the operation.
+    bool carriedOperand(AST* operand, Instr& in) {
+        switch (operand->kind) {
+            case NodeKind::IntegerConstant:
+            case NodeKind::RealConstant:
+            case NodeKind::StringConstant:
+            case NodeKind::TrueConstant:
+            case NodeKind::FalseConstant:
+                in.flag = 1;
+                in.b = constant(static_cast<ConstantAST*>(operand)->value);
+                return true;
+            case NodeKind::Variable: {
+                auto* name = static_cast<VariableAST*>(operand);
+                VariableSymbol* v = variableSymbol(name->name);
+                if (v->isConstant) {
+                    in.flag = 1;
+                    in.b = constant(*scope_->findScope(name->name)->resolveValueThisScopeOnly(name->name));
+                    return true;
+                }
+                SlotRef ref = refOf(v);
+                in.flag = ref.local ? 3 : 2;
+                in.b = ref.slot;
+                in.d = site(name->name, name->span);
+                return true;
+            }
+            default:
+                return false;
+        }
     }
     void visitPlus(PlusAST* n) override { binary(n, Op::Add); }
     void visitMinus(MinusAST* n) override { binary(n, Op::Sub); }
@@ -336,8 +371,7 @@ private:
         int32_t test = emit({Op::ForTest, flags, ref.slot, temps, 0, node->span.start.line});
         for (AST* s : node->statementList) visit(s);
         pause(node->closingLine);
-        emit({Op::ForIncr, flags, ref.slot, temps});
-        emit({Op::Jump, 0, top});
+        emit({Op::ForIncr, flags, ref.slot, temps, top});
         out_.code[test].c = pc();
         pause(node->closingLine);
     }

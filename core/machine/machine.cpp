@@ -46,20 +46,37 @@ void Machine::makeArrays(const std::vector<ArrayInit>& arrays, bool local) {
 
 void Machine::setBreakpoints(const std::vector<int>& lines) {
     std::fill(breakpoints_.begin(), breakpoints_.end(), 0);
+    anyBreakpoint_ = false;
     for (int line : lines)
-        if (line >= 0 && static_cast<size_t>(line) < breakpoints_.size()) breakpoints_[static_cast<size_t>(line)] = 1;
+        if (line >= 0 && static_cast<size_t>(line) < breakpoints_.size()) {
+            breakpoints_[static_cast<size_t>(line)] = 1;
+            anyBreakpoint_ = true;
+        }
+    stopsPossible_ = anyBreakpoint_ || mode_ != StepMode::Run;
 }
 
 void Machine::setMode(StepMode mode, int stepOverDepth) {
     mode_ = mode;
     stepOverDepth_ = stepOverDepth;
+    stopsPossible_ = anyBreakpoint_ || mode_ != StepMode::Run;
+}
+
+// The right operand of a binary operation that carries it: a constant or a variable.
+const Value& Machine::right(const Instr& in) {
+    if (in.flag == 1) return p_.constants[static_cast<size_t>(in.b)];
+    const Value& v = slot(in.flag == 3, in.b);
+    if (v.empty()) {
+        const SiteInfo& s = p_.sites[static_cast<size_t>(in.d)];
+        raise(u"Η μεταβλητή '" + s.name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί", s.span);
+    }
+    return v;
 }
 
 void Machine::resume(StepMode mode, int depth) {
     setMode(mode, depth);
     if (paused_) {
         paused_ = false;
-        passPause_ = true;
+        ++pc_;  // go on after the pause point shown, whatever the new mode says about it
     }
 }
 
@@ -456,22 +473,24 @@ next:
             L_Add:
             L_Sub:
             L_Mul: {
-                Value& b = stack_.back();
-                Value& a = stack_[stack_.size() - 2];
-                double x = a.number(), y = b.number();
-                double r = ip->op == Op::Add ? x + y : ip->op == Op::Sub ? x - y : x * y;
+                const bool fused = ip->flag != 0;
+                const Value& b = fused ? right(*ip) : stack_.back();
+                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
+                const double x = a.number(), y = b.number();
+                const double r = ip->op == Op::Add ? x + y : ip->op == Op::Sub ? x - y : x * y;
                 if (!a.isNumber() || !b.isNumber())
                     raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
                 a = makeNumber(a.isReal() || b.isReal(), r);
-                stack_.pop_back();
+                if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
             }
             L_Div:
             L_IDiv:
             L_Mod: {
-                Value& b = stack_.back();
-                Value& a = stack_[stack_.size() - 2];
+                const bool fused = ip->flag != 0;
+                const Value& b = fused ? right(*ip) : stack_.back();
+                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
                 if (!a.isNumber() || !b.isNumber())
                     raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
                 if (b.number() == 0)
@@ -482,16 +501,18 @@ next:
                 else
                     a = makeInteger(ip->op == Op::IDiv ? euclidDiv(a.number(), b.number())
                                                       : euclidMod(a.number(), b.number()));
-                stack_.pop_back();
+                if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
             }
             L_Pow: {
-                Value b = pop();
-                Value& a = stack_.back();
+                const bool fused = ip->flag != 0;
+                const Value& b = fused ? right(*ip) : stack_.back();
+                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
                 if (!a.isNumber() || !b.isNumber())
                     raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
                 a = arithmetic(Arith::Exponent, a, b, site(ip->a).span);
+                if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
             }
@@ -515,8 +536,9 @@ next:
             L_Gt:
             L_Le:
             L_Ge: {
-                Value b = pop();
-                Value& a = stack_.back();
+                const bool fused = ip->flag != 0;
+                const Value& b = fused ? right(*ip) : stack_.back();
+                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
                 int c;
                 if (a.isNumber() && b.isNumber()) {
                     const double x = a.number(), y = b.number();
@@ -530,6 +552,7 @@ next:
                         default: r = x >= y; break;
                     }
                     a = Value::boolean(r);
+                    if (!fused) stack_.pop_back();
                     ++pc;
                     DISPATCH();
                 }
@@ -550,6 +573,7 @@ next:
                     default: r = c >= 0; break;
                 }
                 a = Value::boolean(r);
+                if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
             }
@@ -598,13 +622,12 @@ next:
                 DISPATCH();
             }
             L_Pause: {
-                const int depth = ip->flag ? 0 : static_cast<int>(frames_.size());
-                if (!shouldPause(ip->a, depth)) {
+                if (!stopsPossible_) {
                     ++pc;
                     DISPATCH();
                 }
-                if (passPause_) {
-                    passPause_ = false;
+                const int depth = ip->flag ? 0 : static_cast<int>(frames_.size());
+                if (!shouldPause(ip->a, depth)) {
                     ++pc;
                     DISPATCH();
                 }
@@ -794,7 +817,11 @@ next:
                 Value& counter = slot(counterLocal, ip->a);
                 const Value& step = slot(tempsLocal, ip->b + 1);
                 counter = makeNumber(real || counter.isReal() || step.isReal(), counter.number() + step.number());
-                ++pc;
+                pc = ip->c;  // back to the loop's test
+                if (useFuel()) {
+                    pc_ = pc;
+                    return;
+                }
                 DISPATCH();
             }
             L_Raise: {

@@ -56,6 +56,7 @@ private:
     Snapshot snapshot() const;
     void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
     void write(const Instr& in);
+    const Value& right(const Instr& in);
     bool readValue(const Instr& in);
     void emit(Event e);
     void report(int line, bool value) {
@@ -68,6 +69,8 @@ private:
     int decimals_;
     ConditionReports conditions_;
 
+    // Declared before every value store: arrays report their cells back to it when destroyed.
+    MemoryBudget budget_;
     std::vector<Value> stack_;
     std::vector<Value> globals_;
     std::vector<Value> locals_;
@@ -76,14 +79,14 @@ private:
     std::vector<Value> copyBack_;
     std::vector<int64_t> indices_;
     std::unordered_map<std::u16string, bool> inferredReal_;  // auto-read names: real or text
-    MemoryBudget budget_;
     int32_t pc_ = 0;
 
     StepMode mode_ = StepMode::Run;
     int stepOverDepth_ = -1;
     std::vector<uint8_t> breakpoints_;
-    bool passPause_ = false;
     bool paused_ = false;
+    bool anyBreakpoint_ = false;
+    bool stopsPossible_ = false;  // false: no pause point can stop the run
 
     std::optional<std::u16string> answer_;
     bool waitingInput_ = false;

@@ -21,9 +21,12 @@ enum class Op : uint8_t {
     ArrLoad,       // pop the indices of arrays[a], push the element (must be assigned)
     ArrLoadArg,    // as ArrLoad, but an unassigned element gives an empty value
     ArrStore,      // pop the indices of arrays[a], then the value, store the element
-    Add, Sub, Mul, Div, IDiv, Mod, Pow,  // a: span info for errors
+    // Binary operations: a: site of the operation. The right operand is on the stack (flag 0),
+    // or carried by the instruction: constants[b] (flag 1), globals[b] (2), locals[b] (3),
+    // with d the site of that variable for the uninitialised-variable error.
+    Add, Sub, Mul, Div, IDiv, Mod, Pow,
     Neg, Pos, Not,
-    Eq, Ne, Lt, Gt, Le, Ge,  // a: span info (comparing a number with a text)
+    Eq, Ne, Lt, Gt, Le, Ge,
     And, Or,
     Jump,          // pc = a
     JumpFalse,     // pop; pc = a unless ΑΛΗΘΗΣ; d >= 0: report the condition at line d
@@ -46,7 +49,7 @@ enum class Op : uint8_t {
     CopyBackElem,  // pop the indices of arrays[a]; element = final value of parameter b
     ForInit,       // pop step, end, start: counter = start, temps = end, step; c: span info of the step
     ForTest,       // counter against the end in the step's direction; report at d; else pc = c
-    ForIncr,       // counter = counter + step
+    ForIncr,       // counter = counter + step; pc = c (the loop's test)
     Raise,         // raise errors[a]
     Halt,
 };
