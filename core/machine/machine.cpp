@@ -46,19 +46,13 @@ void Machine::makeArrays(const std::vector<ArrayInit>& arrays, bool local) {
 
 void Machine::setBreakpoints(const std::vector<int>& lines) {
     std::fill(breakpoints_.begin(), breakpoints_.end(), 0);
-    anyBreakpoint_ = false;
     for (int line : lines)
-        if (line >= 0 && static_cast<size_t>(line) < breakpoints_.size()) {
-            breakpoints_[static_cast<size_t>(line)] = 1;
-            anyBreakpoint_ = true;
-        }
-    stopsPossible_ = anyBreakpoint_ || mode_ != StepMode::Run;
+        if (line >= 0 && static_cast<size_t>(line) < breakpoints_.size()) breakpoints_[static_cast<size_t>(line)] = 1;
 }
 
 void Machine::setMode(StepMode mode, int stepOverDepth) {
     mode_ = mode;
     stepOverDepth_ = stepOverDepth;
-    stopsPossible_ = anyBreakpoint_ || mode_ != StepMode::Run;
 }
 
 // The right operand of a binary operation that carries it: a constant or a variable.
@@ -622,7 +616,8 @@ next:
                 DISPATCH();
             }
             L_Pause: {
-                if (!stopsPossible_) {
+                // The common case, a run without stepping: one byte of the breakpoint table.
+                if (mode_ == StepMode::Run && !breakpoints_[static_cast<size_t>(ip->a)]) {
                     ++pc;
                     DISPATCH();
                 }

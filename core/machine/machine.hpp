@@ -85,8 +85,6 @@ private:
     int stepOverDepth_ = -1;
     std::vector<uint8_t> breakpoints_;
     bool paused_ = false;
-    bool anyBreakpoint_ = false;
-    bool stopsPossible_ = false;  // false: no pause point can stop the run
 
     std::optional<std::u16string> answer_;
     bool waitingInput_ = false;
