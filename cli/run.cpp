@@ -89,7 +89,9 @@ int runCommand(const std::vector<std::string>& args) {
                 break;
             }
             case EventType::Paused:
-                session.resume(StepMode::Into, e.depth);
+                // With an event file every step is recorded; otherwise a breakpoint only
+                // continues to the next one, as ▶ Εκτέλεση does.
+                session.resume(events.is_open() ? StepMode::Into : StepMode::Run, e.depth);
                 break;
             case EventType::Condition:
             case EventType::Slice:

@@ -1,0 +1,220 @@
+// What the command line cannot show: step over, continue to the next breakpoint, breakpoints
+// changed during a pause, and a run cut into time slices.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session/run_session.hpp"
+
+namespace vex {
+namespace {
+
+struct Pause {
+    int line;  // 1-based, as in the editor
+    int depth;
+    bool breakpoint;
+    bool operator==(const Pause& o) const { return line == o.line && depth == o.depth && breakpoint == o.breakpoint; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Pause& p) {
+    return os << "(" << p.line << ", " << p.depth << (p.breakpoint ? ", bp" : "") << ")";
+}
+
+struct Command {
+    Command(StepMode m, std::vector<int> lines = {}) : mode(m), breakpoints(std::move(lines)) {}
+    StepMode mode;
+    std::vector<int> breakpoints;  // 1-based; replaces the set before resuming when not empty
+};
+
+// Runs the program, answering the n-th pause with commands[n] (step into once they run out),
+// and returns the pauses met. The run must end normally.
+std::vector<Pause> drive(const std::u16string& code, bool debug, std::vector<int> breakpoints,
+                         const std::vector<Command>& commands) {
+    RunOptions options;
+    options.code = code;
+    options.debug = debug;
+    for (int line : breakpoints) options.breakpoints.push_back(line - 1);
+    RunSession session(options);
+    std::vector<Pause> pauses;
+    for (int guard = 0; guard < 10000; ++guard) {
+        Event e = session.next();
+        switch (e.type) {
+            case EventType::Paused: {
+                const size_t n = pauses.size();
+                pauses.push_back({e.line + 1, e.depth, e.breakpoint});
+                Command c = n < commands.size() ? commands[n] : Command(StepMode::Into);
+                if (!c.breakpoints.empty()) {
+                    std::vector<int> lines;
+                    for (int line : c.breakpoints) lines.push_back(line - 1);
+                    session.setBreakpoints(lines);
+                }
+                session.resume(c.mode, e.depth);
+                break;
+            }
+            case EventType::Read: ADD_FAILURE() << "unexpected input request"; return pauses;
+            case EventType::Error: ADD_FAILURE() << "run error at line " << e.line; return pauses;
+            case EventType::Done: return pauses;
+            default: break;
+        }
+    }
+    ADD_FAILURE() << "the run did not end";
+    return pauses;
+}
+
+const std::u16string kCalls =
+    u"ΠΡΟΓΡΑΜΜΑ Κλήσεις\n"                 // 1
+    u"ΜΕΤΑΒΛΗΤΕΣ\n"                        // 2
+    u"  ΑΚΕΡΑΙΕΣ: x\n"                     // 3
+    u"ΑΡΧΗ\n"                              // 4
+    u"  x <- 1\n"                          // 5
+    u"  ΚΑΛΕΣΕ Διπλάσιο(x)\n"              // 6
+    u"  x <- Επόμενο(x) + 1\n"             // 7
+    u"  ΚΑΛΕΣΕ Διπλάσιο(x)\n"              // 8
+    u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"                // 9
+    u"\n"                                  // 10
+    u"ΔΙΑΔΙΚΑΣΙΑ Διπλάσιο(α)\n"            // 11
+    u"ΜΕΤΑΒΛΗΤΕΣ\n"                        // 12
+    u"  ΑΚΕΡΑΙΕΣ: α\n"                     // 13
+    u"ΑΡΧΗ\n"                              // 14
+    u"  α <- 2 * α\n"                      // 15
+    u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"                 // 16
+    u"\n"                                  // 17
+    u"ΣΥΝΑΡΤΗΣΗ Επόμενο(ν): ΑΚΕΡΑΙΑ\n"     // 18
+    u"ΜΕΤΑΒΛΗΤΕΣ\n"                        // 19
+    u"  ΑΚΕΡΑΙΕΣ: ν\n"                     // 20
+    u"ΑΡΧΗ\n"                              // 21
+    u"  Επόμενο <- ν + 1\n"                // 22
+    u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n";                 // 23
+
+const std::u16string kRecursion =
+    u"ΠΡΟΓΡΑΜΜΑ Αναδρομή\n"                // 1
+    u"ΑΡΧΗ\n"                              // 2
+    u"  ΚΑΛΕΣΕ Μέτρα(2)\n"                 // 3
+    u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"                // 4
+    u"\n"                                  // 5
+    u"ΔΙΑΔΙΚΑΣΙΑ Μέτρα(ν)\n"               // 6
+    u"ΜΕΤΑΒΛΗΤΕΣ\n"                        // 7
+    u"  ΑΚΕΡΑΙΕΣ: ν\n"                     // 8
+    u"ΑΡΧΗ\n"                              // 9
+    u"  ΑΝ ν > 0 ΤΟΤΕ\n"                   // 10
+    u"    ΚΑΛΕΣΕ Μέτρα(ν - 1)\n"           // 11
+    u"  ΑΛΛΙΩΣ\n"                          // 12
+    u"    ν <- 0\n"                        // 13
+    u"  ΤΕΛΟΣ_ΑΝ\n"                        // 14
+    u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n";                // 15
+
+constexpr StepMode kInto = StepMode::Into, kOver = StepMode::Over, kRun = StepMode::Run;
+
+TEST(Stepping, OverRunsCalledSubprogramsAndLeavesThroughTheCaller) {
+    // Over on a ΚΑΛΕΣΕ line skips the procedure; into a function, then over from its body
+    // and its end reaches the caller's next statement.
+    std::vector<Pause> got = drive(kCalls, true, {}, {{kInto}, {kInto}, {kOver}, {kInto}, {kOver}, {kOver}, {kOver}, {kRun}});
+    std::vector<Pause> expected = {{1, 0, false}, {5, 1, false},  {6, 1, false},  {7, 1, false},
+                                   {18, 2, false}, {22, 2, false}, {23, 2, false}, {8, 1, false}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Stepping, OverAtTheHeaderStopsOnlyAtBreakpoints) {
+    std::vector<Pause> got = drive(kCalls, true, {15}, {{kOver}, {kRun}, {kRun}});
+    std::vector<Pause> expected = {{1, 0, false}, {15, 2, true}, {15, 2, true}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Stepping, OverFromABreakpointInsideAProcedureStopsInItThenInTheCaller) {
+    std::vector<Pause> got = drive(kCalls, false, {15}, {{kOver}, {kOver}, {kRun}, {kRun}});
+    std::vector<Pause> expected = {{15, 2, true}, {16, 2, false}, {7, 1, false}, {15, 2, true}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Stepping, OverARecursiveCallStopsWhenItsLevelIsReachedAgain) {
+    std::vector<Pause> got = drive(kRecursion, true, {}, {{kInto}, {kInto}, {kInto}, {kInto}, {kOver}, {kRun}});
+    std::vector<Pause> expected = {{1, 0, false}, {3, 1, false}, {6, 2, false}, {10, 2, false}, {11, 2, false},
+                                   {14, 2, false}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Stepping, ARunWithoutDebuggingStopsOnlyAtBreakpoints) {
+    // Lines 5, 8 and 12 (blank, declaration, ΑΛΛΙΩΣ) hold no pause point.
+    std::vector<Pause> got = drive(kRecursion, false, {5, 8, 12, 13}, {{kRun}, {kRun}});
+    std::vector<Pause> expected = {{13, 4, true}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Stepping, BreakpointsChangedDuringAPauseApplyFromThen) {
+    std::vector<Pause> got = drive(kCalls, false, {15}, {{kRun, {22, 9}}, {kRun}, {kRun}});
+    std::vector<Pause> expected = {{15, 2, true}, {22, 2, true}, {9, 1, true}};
+    EXPECT_EQ(got, expected);
+}
+
+// All events of a debug run, stepping into every pause and answering reads from `inputs`;
+// `budget` cuts the run into slices, which are left out.
+std::vector<std::string> transcript(const std::u16string& code, uint64_t budget, std::vector<std::u16string> inputs) {
+    RunOptions options;
+    options.code = code;
+    options.debug = true;
+    options.conditions = ConditionReports::All;
+    RunSession session(options);
+    std::vector<std::string> out;
+    size_t nextInput = 0;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        Event e = session.next(budget);
+        if (e.type == EventType::Slice) continue;
+        out.push_back(eventToJson(e));
+        if (e.type == EventType::Paused) session.resume(StepMode::Into, e.depth);
+        if (e.type == EventType::Read) {
+            if (nextInput == inputs.size()) break;
+            session.answer(inputs[nextInput++]);
+        }
+        if (e.type == EventType::Done || e.type == EventType::Error) return out;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return out;
+}
+
+TEST(Slices, ARunCutAfterEveryJumpAndCallMeetsTheSameEvents) {
+    const std::u16string programs[] = {
+        kCalls,
+        kRecursion,
+        u"ΠΡΟΓΡΑΜΜΑ Άθροισμα\n"
+        u"ΜΕΤΑΒΛΗΤΕΣ\n"
+        u"  ΑΚΕΡΑΙΕΣ: ν, ι, σ, Α[5]\n"
+        u"ΑΡΧΗ\n"
+        u"  ΔΙΑΒΑΣΕ ν\n"
+        u"  σ <- 0\n"
+        u"  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ ν\n"
+        u"    ΔΙΑΒΑΣΕ Α[ι]\n"
+        u"    ΟΣΟ Α[ι] > 0 ΕΠΑΝΑΛΑΒΕ\n"
+        u"      σ <- σ + Α[ι] MOD 10\n"
+        u"      Α[ι] <- Α[ι] DIV 10\n"
+        u"    ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"    σ <- σ - 7\n"
+        u"    ΓΡΑΨΕ 'σ = ', σ, ' '\n"
+        u"  ΜΕΧΡΙΣ_ΟΤΟΥ σ < 0\n"
+        u"  ΓΡΑΨΕ Άθροισμα(ν) DIV σ\n"
+        u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+        u"\n"
+        u"ΣΥΝΑΡΤΗΣΗ Άθροισμα(κ): ΑΚΕΡΑΙΑ\n"
+        u"ΜΕΤΑΒΛΗΤΕΣ\n"
+        u"  ΑΚΕΡΑΙΕΣ: κ\n"
+        u"ΑΡΧΗ\n"
+        u"  ΑΝ κ = 0 ΤΟΤΕ\n"
+        u"    Άθροισμα <- 0\n"
+        u"  ΑΛΛΙΩΣ\n"
+        u"    Άθροισμα <- κ + Άθροισμα(κ - 1)\n"
+        u"  ΤΕΛΟΣ_ΑΝ\n"
+        u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n",
+    };
+    for (const std::u16string& code : programs) {
+        const std::vector<std::u16string> inputs = {u"3", u"123", u"45", u"6"};
+        std::vector<std::string> whole = transcript(code, 0, inputs);
+        ASSERT_FALSE(whole.empty());
+        EXPECT_EQ(transcript(code, 1, inputs), whole);
+        EXPECT_EQ(transcript(code, 3, inputs), whole);
+    }
+}
+
+}  // namespace
+}  // namespace vex
