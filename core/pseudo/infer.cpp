@@ -203,7 +203,7 @@ private:
                 return;
             case NodeKind::For: {
                 auto* f = static_cast<ForAST*>(node);
-                if (f->counter->kind == NodeKind::Variable) type(f->counter, T::Integer);
+                type(f->counter, T::Integer);  // an element counter types its array (checking refuses it later)
                 type(f->startValue, T::Integer);
                 type(f->endValue, T::Integer);
                 type(f->step, T::Integer);
