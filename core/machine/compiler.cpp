@@ -115,15 +115,17 @@ private:
 
     // Evaluates the indices of an element access, or raises the index-count error when their
     // number does not match the array's. Returns the array info, or -1 after the error.
-    int32_t indices(ArrayAccessAST* node, VariableSymbol** symbolOut = nullptr) {
+    // With `carry`, a single index that is a literal, a constant or a variable travels with the
+    // element instruction instead of being pushed.
+    int32_t indices(ArrayAccessAST* node, Instr* carry = nullptr) {
         VariableSymbol* symbol = variableSymbol(node->array->name);
-        if (symbolOut) *symbolOut = symbol;
         size_t dims = symbol->type->dims.size();
         if (dims != node->accessors.size()) {
             emit({Op::Raise, 0, error(indexCountMessage(dims, node->accessors.size()), node->span)});
             return -1;
         }
-        for (AST* i : node->accessors) visit(i);
+        if (!(carry && dims == 1 && carriedOperand(node->accessors[0], *carry)))
+            for (AST* i : node->accessors) visit(i);
         return arrayInfo(node, symbol);
     }
 
@@ -212,8 +214,9 @@ private:
     }
 
     void visitArrayAccess(ArrayAccessAST* node) override {
-        int32_t info = indices(node);
-        if (info >= 0) emit({Op::ArrLoad, 0, info});
+        Instr load{Op::ArrLoad};
+        load.a = indices(node, &load);
+        if (load.a >= 0) emit(load);
     }
 
     void unary(UnaryAST* node, Op op) {
@@ -314,8 +317,9 @@ private:
             return;
         }
         visit(node->right());
-        int32_t info = indices(static_cast<ArrayAccessAST*>(target));
-        if (info >= 0) emit({Op::ArrStore, 0, info});
+        Instr store{Op::ArrStore};
+        store.a = indices(static_cast<ArrayAccessAST*>(target), &store);
+        if (store.a >= 0) emit(store);
     }
 
     void visitIf(IfAST* first) override {

@@ -430,11 +430,14 @@ next:
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
                 const Value* cell;
-                const double i = stack_.back().number();
+                const bool carried = ip->flag != 0;  // a one-dimensional index carried by the instruction
+                const Value& index = carried ? right(*ip) : stack_.back();
+                const double i = index.number();
                 if (info.dims.size() == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
-                    stack_.pop_back();
+                    if (!carried) stack_.pop_back();
                     cell = array->at1(static_cast<int64_t>(i) - 1);
                 } else {
+                    if (carried) stack_.push_back(index);
                     cell = element(array, info, false);
                 }
                 if (!cell && ip->op == Op::ArrLoad)
@@ -448,13 +451,16 @@ next:
             L_ArrStore: {
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
-                const double i = stack_.back().number();
+                const bool carried = ip->flag != 0;
+                const Value& index = carried ? right(*ip) : stack_.back();
+                const double i = index.number();
                 bool stored;
                 if (info.dims.size() == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
-                    stack_.pop_back();
+                    if (!carried) stack_.pop_back();
                     Value v = pop();
                     stored = array->put1(static_cast<int64_t>(i) - 1, info.realComponent ? v.promotedToReal() : std::move(v));
                 } else {
+                    if (carried) stack_.push_back(index);
                     element(array, info, false);
                     Value v = pop();
                     stored = store(array, info.realComponent ? v.promotedToReal() : std::move(v));

@@ -18,9 +18,10 @@ enum class Op : uint8_t {
     LoadArgL,
     StoreG,        // pop into globals[a]; flag 1: widen an integer to real
     StoreL,
-    ArrLoad,       // pop the indices of arrays[a], push the element (must be assigned)
+    ArrLoad,       // pop the indices of arrays[a], push the element (must be assigned); a single
+                   // index may be carried instead, as a binary operation carries its right operand
     ArrLoadArg,    // as ArrLoad, but an unassigned element gives an empty value
-    ArrStore,      // pop the indices of arrays[a], then the value, store the element
+    ArrStore,      // pop the indices of arrays[a] (or carry one), then the value, store the element
     // Binary operations: a: site of the operation. The right operand is on the stack (flag 0),
     // or carried by the instruction: constants[b] (flag 1), globals[b] (2), locals[b] (3),
     // with d the site of that variable for the uninitialised-variable error.
