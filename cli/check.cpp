@@ -13,12 +13,7 @@ int checkCommand(const std::vector<std::string>& args) {
     Options options;
     if (!parseOptions(args, options, false)) return 2;
     LoadedSource source;
-    try {
-        source = loadSource(options.file, options.mode);
-    } catch (const LoadError& e) {
-        std::fprintf(stderr, "%s\n", e.message.c_str());
-        return 2;
-    }
+    if (!loadOrReport(options.file, options.mode, source)) return 2;
     try {
         std::u16string text = normaliseSource(source.code);
         parseAndAnalyse(text, source.mode);

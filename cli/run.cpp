@@ -29,12 +29,7 @@ int runCommand(const std::vector<std::string>& args) {
     Options options;
     if (!parseOptions(args, options, true)) return 2;
     LoadedSource source;
-    try {
-        source = loadSource(options.file, options.mode);
-    } catch (const LoadError& e) {
-        std::fprintf(stderr, "%s\n", e.message.c_str());
-        return 2;
-    }
+    if (!loadOrReport(options.file, options.mode, source)) return 2;
     std::ofstream events;
     if (!options.eventsFile.empty()) {
         events.open(options.eventsFile, std::ios::binary | std::ios::trunc);

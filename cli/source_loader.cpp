@@ -1,5 +1,6 @@
 #include "source_loader.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -35,6 +36,16 @@ LoadedSource loadSource(const std::string& path, std::optional<LanguageMode> for
         throw LoadError{utf16ToUtf8(e.message)};
     }
     return out;
+}
+
+bool loadOrReport(const std::string& path, std::optional<LanguageMode> forcedMode, LoadedSource& out) {
+    try {
+        out = loadSource(path, forcedMode);
+        return true;
+    } catch (const LoadError& e) {
+        std::fprintf(stderr, "%s\n", e.message.c_str());
+        return false;
+    }
 }
 
 }  // namespace vex::cli

@@ -21,4 +21,7 @@ struct LoadError {
 
 LoadedSource loadSource(const std::string& path, std::optional<LanguageMode> forcedMode);
 
+// As loadSource, printing the problem on standard error; false when the file cannot be used.
+bool loadOrReport(const std::string& path, std::optional<LanguageMode> forcedMode, LoadedSource& out);
+
 }  // namespace vex::cli

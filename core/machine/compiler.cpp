@@ -33,22 +33,7 @@ public:
         out_.programName = root->name;
 
         // Globals: the program's variables, in declaration order.
-        programScope_->symbols().forEach([&](const std::u16string&, Symbol* const& s) {
-            if (s->kind != SymbolKind::Variable) return;
-            auto* v = static_cast<VariableSymbol*>(s);
-            SnapshotSlot row;
-            row.name = v->name;
-            if (v->isConstant) {
-                row.constant = true;
-                row.value = *programScope_->resolveValueThisScopeOnly(v->name);
-            } else {
-                SlotRef ref{false, out_.globals++};
-                slots_[v] = ref;
-                row.ref = ref;
-                if (v->isArray()) out_.globalArrays.push_back({ref.slot, dimsOf(v->type)});
-            }
-            out_.programRows.push_back(std::move(row));
-        });
+        placeVariables(programScope_, false, out_.globals, out_.globalArrays, out_.programRows);
 
         for (AST* d : root->declarations)
             if (d->kind == NodeKind::ProcedureDeclaration || d->kind == NodeKind::FunctionDeclaration) {
@@ -131,6 +116,29 @@ private:
 
     // ------------------------------------------------------------ declarations
 
+    // Gives every variable of `scope` a slot, in declaration order, and lists the scope's rows
+    // for the variables panel (constants with their values).
+    void placeVariables(SymbolScope* scope, bool local, int32_t& slots, std::vector<ArrayInit>& arrays,
+                        std::vector<SnapshotSlot>& rows) {
+        scope->symbols().forEach([&](const std::u16string&, Symbol* const& s) {
+            if (s->kind != SymbolKind::Variable) return;
+            auto* v = static_cast<VariableSymbol*>(s);
+            SnapshotSlot row;
+            row.name = v->name;
+            if (v->isConstant) {
+                row.constant = true;
+                row.value = *scope->resolveValueThisScopeOnly(v->name);
+            } else {
+                SlotRef ref{local, slots++};
+                slots_[v] = ref;
+                row.ref = ref;
+                if (v->isArray()) arrays.push_back({ref.slot, dimsOf(v->type)});
+            }
+            rows.push_back(std::move(row));
+        });
+    }
+
+
     template <class Decl>
     void subprogram(Decl* node, bool function) {
         const int32_t index = subIndex_.at(node);
@@ -142,22 +150,7 @@ private:
         sub_ = &sub;
         subIndexCurrent_ = index;
 
-        scope_->symbols().forEach([&](const std::u16string&, Symbol* const& s) {
-            if (s->kind != SymbolKind::Variable) return;
-            auto* v = static_cast<VariableSymbol*>(s);
-            SnapshotSlot row;
-            row.name = v->name;
-            if (v->isConstant) {
-                row.constant = true;
-                row.value = *scope_->resolveValueThisScopeOnly(v->name);
-            } else {
-                SlotRef ref{true, sub.locals++};
-                slots_[v] = ref;
-                row.ref = ref;
-                if (v->isArray()) sub.arrays.push_back({ref.slot, dimsOf(v->type)});
-            }
-            sub.rows.push_back(std::move(row));
-        });
+        placeVariables(scope_, true, sub.locals, sub.arrays, sub.rows);
         auto* symbol = static_cast<Symbol*>(programScope_->own(node->name->name));
         const std::vector<VariableSymbol*>& params =
             function ? static_cast<FunctionSymbol*>(symbol)->args : static_cast<ProcedureSymbol*>(symbol)->args;

@@ -554,65 +554,56 @@ bool isComparison(TokenKind k) {
 }
 }  // namespace
 
-AST* Parser::comparison() {
-    AST* left = term();
+// One left-associative level whose nodes all take the position of the run's first operator.
+template <class Operand, class Make>
+AST* Parser::chain(Operand operand, bool (*isOperator)(TokenKind), Make make) {
+    AST* left = (this->*operand)();
     Span first;
     bool started = false;
-    while (isComparison(current_.kind)) {
+    while (isOperator(current_.kind)) {
         Token op = current_;
         if (!started) first = op.span, started = true;
         eat(op.kind);
-        AST* right = term();
-        AST* node = nullptr;
-        switch (op.kind) {
-            case TokenKind::Equals: node = tree_.make<EqualsAST>(left, right); break;
-            case TokenKind::NotEquals: node = tree_.make<NotEqualsAST>(left, right); break;
-            case TokenKind::GreaterThan: node = tree_.make<GreaterThanAST>(left, right); break;
-            case TokenKind::LessThan: node = tree_.make<LessThanAST>(left, right); break;
-            case TokenKind::GreaterEquals: node = tree_.make<GreaterEqualsAST>(left, right); break;
-            default: node = tree_.make<LessEqualsAST>(left, right); break;
-        }
-        left = guardHeight(node->at(first));
+        AST* right = (this->*operand)();
+        left = guardHeight(make(op.kind, left, right)->at(first));
     }
     return left;
+}
+
+AST* Parser::comparison() {
+    return chain(&Parser::term, isComparison, [this](TokenKind k, AST* l, AST* r) -> AST* {
+        switch (k) {
+            case TokenKind::Equals: return tree_.make<EqualsAST>(l, r);
+            case TokenKind::NotEquals: return tree_.make<NotEqualsAST>(l, r);
+            case TokenKind::GreaterThan: return tree_.make<GreaterThanAST>(l, r);
+            case TokenKind::LessThan: return tree_.make<LessThanAST>(l, r);
+            case TokenKind::GreaterEquals: return tree_.make<GreaterEqualsAST>(l, r);
+            default: return tree_.make<LessEqualsAST>(l, r);
+        }
+    });
 }
 
 AST* Parser::term() {
-    AST* left = factor();
-    Span first;
-    bool started = false;
-    while (at(TokenKind::Plus) || at(TokenKind::Minus)) {
-        Token op = current_;
-        if (!started) first = op.span, started = true;
-        eat(op.kind);
-        AST* right = factor();
-        AST* node = op.kind == TokenKind::Plus ? static_cast<AST*>(tree_.make<PlusAST>(left, right))
-                                               : tree_.make<MinusAST>(left, right);
-        left = guardHeight(node->at(first));
-    }
-    return left;
+    auto additive = [](TokenKind k) { return k == TokenKind::Plus || k == TokenKind::Minus; };
+    return chain(&Parser::factor, +additive, [this](TokenKind k, AST* l, AST* r) -> AST* {
+        if (k == TokenKind::Plus) return tree_.make<PlusAST>(l, r);
+        return tree_.make<MinusAST>(l, r);
+    });
 }
 
 AST* Parser::factor() {
-    AST* left = power();
-    Span first;
-    bool started = false;
-    while (at(TokenKind::Multiplication) || at(TokenKind::IntegerDivision) || at(TokenKind::RealDivision) ||
-           at(TokenKind::Mod)) {
-        Token op = current_;
-        if (!started) first = op.span, started = true;
-        eat(op.kind);
-        AST* right = power();
-        AST* node = nullptr;
-        switch (op.kind) {
-            case TokenKind::Multiplication: node = tree_.make<MultiplicationAST>(left, right); break;
-            case TokenKind::IntegerDivision: node = tree_.make<IntegerDivisionAST>(left, right); break;
-            case TokenKind::RealDivision: node = tree_.make<RealDivisionAST>(left, right); break;
-            default: node = tree_.make<ModAST>(left, right); break;
+    auto multiplicative = [](TokenKind k) {
+        return k == TokenKind::Multiplication || k == TokenKind::IntegerDivision || k == TokenKind::RealDivision ||
+               k == TokenKind::Mod;
+    };
+    return chain(&Parser::power, +multiplicative, [this](TokenKind k, AST* l, AST* r) -> AST* {
+        switch (k) {
+            case TokenKind::Multiplication: return tree_.make<MultiplicationAST>(l, r);
+            case TokenKind::IntegerDivision: return tree_.make<IntegerDivisionAST>(l, r);
+            case TokenKind::RealDivision: return tree_.make<RealDivisionAST>(l, r);
+            default: return tree_.make<ModAST>(l, r);
         }
-        left = guardHeight(node->at(first));
-    }
-    return left;
+    });
 }
 
 AST* Parser::power() {

@@ -95,6 +95,8 @@ protected:
     int nesting_ = 0;
 
 private:
+    template <class Operand, class Make>
+    AST* chain(Operand operand, bool (*isOperator)(TokenKind), Make make);
     AST* subprogram(bool function);
     AST* readItem();
     VariableDeclarationAST* variableItem(TypeAST* type);
