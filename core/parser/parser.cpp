@@ -525,38 +525,31 @@ AST* Parser::writeStatement() {
 
 // ---------------------------------------------------------------- expressions
 
-AST* Parser::expression() {
-    AST* left = conjunction();
-    while (at(TokenKind::Or)) {
-        Token op = current_;
-        eat(TokenKind::Or);
-        AST* right = conjunction();
-        left = guardHeight(tree_.make<OrAST>(left, right)->at(op.span));
-    }
-    return left;
-}
-
-AST* Parser::conjunction() {
-    AST* left = comparison();
-    while (at(TokenKind::And)) {
-        Token op = current_;
-        eat(TokenKind::And);
-        AST* right = comparison();
-        left = guardHeight(tree_.make<AndAST>(left, right)->at(op.span));
-    }
-    return left;
-}
-
 namespace {
+bool isOr(TokenKind k) { return k == TokenKind::Or; }
+bool isAnd(TokenKind k) { return k == TokenKind::And; }
+bool isPower(TokenKind k) { return k == TokenKind::Exponentiation; }
 bool isComparison(TokenKind k) {
     return k == TokenKind::Equals || k == TokenKind::NotEquals || k == TokenKind::GreaterThan ||
            k == TokenKind::LessThan || k == TokenKind::GreaterEquals || k == TokenKind::LessEquals;
 }
 }  // namespace
 
-// One left-associative level whose nodes all take the position of the run's first operator.
+AST* Parser::expression() {
+    return chain(&Parser::conjunction, isOr, true,
+                 [this](TokenKind, AST* l, AST* r) -> AST* { return tree_.make<OrAST>(l, r); });
+}
+
+AST* Parser::conjunction() {
+    return chain(&Parser::comparison, isAnd, true,
+                 [this](TokenKind, AST* l, AST* r) -> AST* { return tree_.make<AndAST>(l, r); });
+}
+
+
+// One left-associative level. Its nodes take the position of their own operator, or all of
+// them that of the run's first operator (comparisons, additive and multiplicative levels).
 template <class Operand, class Make>
-AST* Parser::chain(Operand operand, bool (*isOperator)(TokenKind), Make make) {
+AST* Parser::chain(Operand operand, bool (*isOperator)(TokenKind), bool ownPosition, Make make) {
     AST* left = (this->*operand)();
     Span first;
     bool started = false;
@@ -565,13 +558,13 @@ AST* Parser::chain(Operand operand, bool (*isOperator)(TokenKind), Make make) {
         if (!started) first = op.span, started = true;
         eat(op.kind);
         AST* right = (this->*operand)();
-        left = guardHeight(make(op.kind, left, right)->at(first));
+        left = guardHeight(make(op.kind, left, right)->at(ownPosition ? op.span : first));
     }
     return left;
 }
 
 AST* Parser::comparison() {
-    return chain(&Parser::term, isComparison, [this](TokenKind k, AST* l, AST* r) -> AST* {
+    return chain(&Parser::term, isComparison, false, [this](TokenKind k, AST* l, AST* r) -> AST* {
         switch (k) {
             case TokenKind::Equals: return tree_.make<EqualsAST>(l, r);
             case TokenKind::NotEquals: return tree_.make<NotEqualsAST>(l, r);
@@ -585,7 +578,7 @@ AST* Parser::comparison() {
 
 AST* Parser::term() {
     auto additive = [](TokenKind k) { return k == TokenKind::Plus || k == TokenKind::Minus; };
-    return chain(&Parser::factor, +additive, [this](TokenKind k, AST* l, AST* r) -> AST* {
+    return chain(&Parser::factor, +additive, false, [this](TokenKind k, AST* l, AST* r) -> AST* {
         if (k == TokenKind::Plus) return tree_.make<PlusAST>(l, r);
         return tree_.make<MinusAST>(l, r);
     });
@@ -596,7 +589,7 @@ AST* Parser::factor() {
         return k == TokenKind::Multiplication || k == TokenKind::IntegerDivision || k == TokenKind::RealDivision ||
                k == TokenKind::Mod;
     };
-    return chain(&Parser::power, +multiplicative, [this](TokenKind k, AST* l, AST* r) -> AST* {
+    return chain(&Parser::power, +multiplicative, false, [this](TokenKind k, AST* l, AST* r) -> AST* {
         switch (k) {
             case TokenKind::Multiplication: return tree_.make<MultiplicationAST>(l, r);
             case TokenKind::IntegerDivision: return tree_.make<IntegerDivisionAST>(l, r);
@@ -607,14 +600,8 @@ AST* Parser::factor() {
 }
 
 AST* Parser::power() {
-    AST* left = atom();
-    while (at(TokenKind::Exponentiation)) {
-        Token op = current_;
-        eat(TokenKind::Exponentiation);
-        AST* right = atom();
-        left = guardHeight(tree_.make<ExponentiationAST>(left, right)->at(op.span));
-    }
-    return left;
+    return chain(&Parser::atom, isPower, true,
+                 [this](TokenKind, AST* l, AST* r) -> AST* { return tree_.make<ExponentiationAST>(l, r); });
 }
 
 AST* Parser::atom() {

@@ -96,7 +96,7 @@ protected:
 
 private:
     template <class Operand, class Make>
-    AST* chain(Operand operand, bool (*isOperator)(TokenKind), Make make);
+    AST* chain(Operand operand, bool (*isOperator)(TokenKind), bool ownPosition, Make make);
     AST* subprogram(bool function);
     AST* readItem();
     VariableDeclarationAST* variableItem(TypeAST* type);
