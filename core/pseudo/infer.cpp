@@ -137,16 +137,16 @@ private:
                 auto* b = static_cast<BinaryAST*>(node);
                 const T left = type(b->left(), T::Unknown);
                 const T right = type(b->right(), T::Unknown);
-                if (left != T::Unknown) type(b->right(), left);
-                if (right != T::Unknown) type(b->left(), right);
+                if (left != T::Unknown) want(b->right(), left);
+                if (right != T::Unknown) want(b->left(), right);
                 return T::Boolean;
             }
             case NodeKind::RealDivision: {
                 auto* b = static_cast<BinaryAST*>(node);
                 type(b->left(), T::Unknown);
                 type(b->right(), T::Unknown);
-                type(b->left(), T::Real);
-                type(b->right(), T::Real);
+                want(b->left(), T::Real);
+                want(b->right(), T::Real);
                 return T::Real;
             }
             case NodeKind::Plus:
@@ -159,13 +159,34 @@ private:
                 const T left = type(b->left(), T::Unknown);
                 const T right = type(b->right(), T::Unknown);
                 const T result = (left == T::Real || right == T::Real) ? T::Real : T::Integer;
-                type(b->left(), result);
-                type(b->right(), result);
+                want(b->left(), result);
+                want(b->right(), result);
                 return result;
             }
             case NodeKind::UnaryPlus:
             case NodeKind::UnaryMinus: return type(static_cast<UnaryAST*>(node)->target, wanted);
             default: return T::Unknown;
+        }
+    }
+
+    // Gives a type to an expression already walked: it reaches names and element accesses (also
+    // under a sign); a compound expression keeps the type it worked out itself. Walking the
+    // operands again instead would cost time exponential in the depth of the expression.
+    void want(AST* node, T wanted) {
+        switch (node->kind) {
+            case NodeKind::Variable: {
+                auto* v = static_cast<VariableAST*>(node);
+                give(variable(v), wanted, node, v->name);
+                return;
+            }
+            case NodeKind::ArrayAccess: {
+                auto* access = static_cast<ArrayAccessAST*>(node);
+                give(arrays_.at(key(access->array->name)), wanted, node, access->array->name);
+                return;
+            }
+            case NodeKind::UnaryPlus:
+            case NodeKind::UnaryMinus: want(static_cast<UnaryAST*>(node)->target, wanted); return;
+            default: return;
         }
     }
 
@@ -187,7 +208,7 @@ private:
                     give(entry, right, access, access->array->name);
                     target = entry.type;
                 }
-                if (target != T::Unknown) type(a->right(), target);
+                if (target != T::Unknown) want(a->right(), target);
                 return;
             }
             case NodeKind::Read:
