@@ -216,8 +216,11 @@ Token Lexer::getNextToken() {
         }
         if (c >= u'0' && c <= u'9') return number(start);
         if (isIdentifierStart(c)) return identifier(start);
-        std::u16string ch(1, c);
-        throw VEXError(Span{start, Point{start.line, start.column + 1}}, u"Μη δεκτός χαρακτήρας '" + ch + u"'");
+        // A character beyond the Basic Multilingual Plane is named whole, not by half a pair.
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF;
+        std::u16string ch = pair ? std::u16string{c, next} : std::u16string(1, c);
+        const int32_t width = static_cast<int32_t>(ch.size());
+        throw VEXError(Span{start, Point{start.line, start.column + width}}, u"Μη δεκτός χαρακτήρας '" + ch + u"'");
     }
     Point end = point();
     Token t;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,9 @@ public:
         live_[it->second] = false;
         index_.erase(it);
         originalKey_.erase(folded);
+        // The keyword table gains and loses the same spellings on every Ψευδογλώσσα parse;
+        // dropping the dead slots once they outnumber the live ones keeps it from growing.
+        if (entries_.size() > 2 * index_.size() + 8) compact();
         return true;
     }
 
@@ -82,6 +86,18 @@ public:
     }
 
 private:
+    void compact() {
+        size_t kept = 0;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (!live_[i]) continue;
+            if (kept != i) entries_[kept] = std::move(entries_[i]);
+            index_[entries_[kept].key] = kept;
+            ++kept;
+        }
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+        live_.assign(kept, true);
+    }
+
     V* find(const std::u16string& folded) {
         auto it = index_.find(folded);
         return it == index_.end() ? nullptr : &entries_[it->second].value;

@@ -288,6 +288,17 @@ TEST(Lexer, IllegalCharactersAreNamedAndPlaced) {
     }
 }
 
+TEST(Lexer, IllegalCharacterBeyondTheBasicPlaneIsNamedWhole) {
+    VEXError e = lexError(u"x <- 1\ny \U0001F600 2");
+    EXPECT_EQ(e.message(), u"Μη δεκτός χαρακτήρας '\U0001F600'");
+    EXPECT_EQ(e.span().start.column, 2);
+    EXPECT_EQ(e.span().end.column, 4);
+    // An unpaired surrogate is all there is to name.
+    VEXError lone = lexError(u"\xD83Dx");
+    EXPECT_EQ(lone.message(), u"Μη δεκτός χαρακτήρας '\xD83D'");
+    EXPECT_EQ(lone.span().end.column, 1);
+}
+
 TEST(Lexer, MathematicalSymbolsMode) {
     EXPECT_EQ(kinds("x ← 1 ≠ 2 ≤ 3 ≥ 4 <- 5", true),
               (Kinds{"IdToken", "AssignToken", "IntegerConstToken", "NotEqualsToken", "IntegerConstToken",
@@ -340,6 +351,22 @@ TEST(KeywordExtension, AddsForItsLifetimeAndRestoresAfterAnError) {
         ++position;
     });
     EXPECT_EQ(ifPosition, 11);
+}
+
+TEST(KeywordExtension, ManyParsesLeaveTheTableAsItWas) {
+    for (int parse = 0; parse < 300; ++parse) {
+        KeywordExtension extra({{u"ΑΛΓΟΡΙΘΜΟΣ", TokenKind::Algorithm},
+                                {u"ΤΕΛΟΣ", TokenKind::EndAlgorithm},
+                                {u"ΑΝ", TokenKind::If}});
+        ASSERT_EQ(lexAll(u"Τέλος")[0].kind, TokenKind::EndAlgorithm);
+    }
+    std::vector<std::u16string> keys;
+    reservedKeywords().forEach([&](const std::u16string& key, TokenKind) { keys.push_back(key); });
+    ASSERT_EQ(keys.size(), 45u);
+    EXPECT_EQ(keys.front(), u"ΠΡΟΓΡΑΜΜΑ");
+    EXPECT_EQ(keys[11], u"ΑΝ");
+    EXPECT_EQ(keys.back(), u"ΣΤΑΘΕΡΕΣ");
+    EXPECT_EQ(kinds("τέλος αλγόριθμος μέχρι"), (Kinds{"IdToken", "IdToken", "ToToken", "EofToken"}));
 }
 
 TEST(KeywordExtension, SameSpellingTwiceIsUndoneInOrder) {

@@ -20,10 +20,10 @@ namespace {
 enum class Outcome { Checked, Refused };
 
 // Runs the text as the run engine would; any escape other than a VEXError fails the test there.
-Outcome analyse(std::u16string_view source, std::string* message = nullptr) {
+Outcome analyse(std::u16string_view source, std::string* message = nullptr, LanguageMode mode = LanguageMode::Glossa) {
     std::u16string text = normaliseSource(source);
     try {
-        parseAndAnalyse(text, LanguageMode::Glossa);
+        parseAndAnalyse(text, mode);
         return Outcome::Checked;
     } catch (const VEXError& e) {
         if (message) *message = utf16ToUtf8(e.message());
@@ -63,6 +63,37 @@ TEST(Robustness, DeepNestingIsRefusedNotOverflowed) {
     for (const Case& c : cases) EXPECT_EQ(analyse(c.text), Outcome::Refused) << c.name;
 }
 
+std::u16string algorithm(const std::u16string& body) { return u"Αλγόριθμος Α\n" + body + u"\nΤέλος Α\n"; }
+
+Outcome analysePseudo(std::u16string_view source, std::string* message = nullptr) {
+    return analyse(source, message, LanguageMode::Pseudo);
+}
+
+TEST(Robustness, DeepPseudoNestingIsRefusedNotOverflowed) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"one-line ifs", algorithm(repeat(u"Αν α > 0 τότε ", 100000) + u"α ← 1")},
+        {"parentheses", algorithm(u"α ← " + repeat(u"(", 100000) + u"1" + repeat(u")", 100000))},
+        {"nested loops", algorithm(repeat(u"Όσο α > 0 επανάλαβε\n", 10000) + repeat(u"Τέλος_επανάληψης\n", 10000))},
+        {"indices", algorithm(u"α ← " + repeat(u"Π[", 50000) + u"1" + repeat(u"]", 50000))},
+    };
+    for (const Case& c : cases) EXPECT_EQ(analysePseudo(c.text), Outcome::Refused) << c.name;
+}
+
+TEST(Robustness, LongPseudoChainsEndCleanly) {
+    analysePseudo(algorithm(u"α ← 1\nβ ← α" + repeat(u" + α", 100000)));
+    analysePseudo(algorithm(u"α ← 1\n" + repeat(u"Αντιμετάθεσε α, β\n", 20000)));
+    // Operands of unknown type in a long comparison chain once cost time exponential in its length.
+    std::u16string chain = u"β ← α0";
+    for (int i = 1; i < 300; ++i) chain += (i % 2 ? u" > α" : u" = α") + utf8ToUtf16(std::to_string(i));
+    EXPECT_EQ(analysePseudo(algorithm(chain)), Outcome::Refused);
+    EXPECT_EQ(analysePseudo(algorithm(u"Π[1] ← 1\n" + repeat(u"Π[1] ← Π[1] + 1\n", 100000))), Outcome::Checked);
+    EXPECT_EQ(analysePseudo(algorithm(u"Δεδομένα // α" + repeat(u", α", 1000) + u" //")), Outcome::Refused);
+}
+
 TEST(Robustness, LongFlatChainsEndCleanly) {
     struct Case {
         const char* name;
@@ -83,7 +114,9 @@ TEST(Robustness, LongFlatChainsEndCleanly) {
         std::string message;
         Outcome outcome = analyse(c.text, &message);
         // Either is acceptable; a refusal must come with a message for the user.
-        if (outcome == Outcome::Refused) EXPECT_FALSE(message.empty()) << c.name;
+        if (outcome == Outcome::Refused) {
+            EXPECT_FALSE(message.empty()) << c.name;
+        }
     }
 }
 
@@ -122,6 +155,8 @@ TEST(Robustness, RandomBytes) {
         for (char& b : bytes) b = static_cast<char>(byte(generator));
         analyse(utf8ToUtf16(bytes));
         analyse(kHead + utf8ToUtf16(bytes) + kTail);
+        analysePseudo(utf8ToUtf16(bytes));
+        analysePseudo(algorithm(utf8ToUtf16(bytes)));
         try {
             analyse(splitSourceAndInput(decodeSource(bytes)).code);
         } catch (const SourceFileError&) {
@@ -140,6 +175,9 @@ TEST(Robustness, RandomTokenSoup) {
         u"MOD", u"ΑΛΗΘΗΣ", u"ΨΕΥΔΗΣ", u"<-", u"+", u"-", u"*", u"/", u"^", u"(", u")", u"[", u"]", u"..", u":",
         u",", u"=", u"<>", u"<", u">", u"<=", u">=", u"0", u"1", u"2", u"2.5", u"0.0", u"'α'", u"\n", u"\n", u"\n",
         u"α", u"β", u"Π", u"Φ", u"Δ", u"Τ", u"ΗΜ", u"Τ_Α", u"Ε",
+        // Ψευδογλώσσα spellings; plain names in ΓΛΩΣΣΑ.
+        u"Αλγόριθμος", u"Τέλος", u"Δεδομένα", u"Αποτελέσματα", u"Αντιμετάθεσε", u"Εμφάνισε", u"//", u"←", u"≠",
+        u"≤", u"__vex_swap_1",
     };
     // A frame that declares the names the soup uses, so the checks get past the declarations.
     const std::u16string head =
@@ -154,6 +192,9 @@ TEST(Robustness, RandomTokenSoup) {
         analyse(head + soup + kTail);
         analyse(head + u"ΓΡΑΨΕ " + soup + kTail);
         analyse(kHead + u"ΑΝ " + soup + u" ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ" + kTail);
+        analysePseudo(soup);
+        analysePseudo(algorithm(soup));
+        analysePseudo(algorithm(u"Π[1] ← 1\nα ← 2\n" + soup));
     }
 }
 
@@ -171,6 +212,7 @@ TEST(Robustness, FuzzRegressions) {
         } catch (const SourceFileError&) {
         }
         analyse(utf8ToUtf16(bytes));
+        analysePseudo(utf8ToUtf16(bytes));
         ++files;
     }
     EXPECT_GT(files, 0);
