@@ -7,29 +7,38 @@
   - the Ψευδογλώσσα versions of the programs against their ΓΛΩΣΣΑ versions (at most 1.1;
     recursive Fibonacci has none, since an algorithm has no subprograms).
 
-Each time is the best of several runs. Exit status 1 when a target is missed.
+Each time is the best of several runs, in CPU seconds of the measured process. Exit status 1
+when a target is missed.
 """
 import os
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 REPEATS = int(os.environ.get("BENCH_REPEATS", "5"))
 
 
-def best_time(cmd, expect=None):
+def run_once(cmd):
+    """Runs cmd and returns (CPU seconds of the child, its standard output). CPU time (user and
+    system) keeps the ratios steady when other work shares the machine."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen(cmd, stdout=out, stderr=err)
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        if proc.returncode != 0:
+            sys.exit(f"{' '.join(cmd)} failed:\n{err.read().decode(errors='replace')}")
+        return usage.ru_utime + usage.ru_stime, out.read()
+
+
+def best_time(cmd):
     best = None
     output = None
     for _ in range(REPEATS):
-        start = time.perf_counter()
-        result = subprocess.run(cmd, capture_output=True)
-        elapsed = time.perf_counter() - start
-        if result.returncode != 0:
-            sys.exit(f"{' '.join(cmd)} failed:\n{result.stderr.decode(errors='replace')}")
-        output = result.stdout
+        elapsed, output = run_once(cmd)
         best = elapsed if best is None else min(best, elapsed)
     return best, output
 

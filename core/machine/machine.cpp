@@ -622,9 +622,11 @@ next:
                 DISPATCH();
             }
             L_Pause: {
-                // The common case, a run without stepping: one byte of the breakpoint table.
+                // The common case, a run without stepping: one byte of the breakpoint table, for
+                // this pause point and those right after it (a loop's end and its next test).
                 if (mode_ == StepMode::Run && !breakpoints_[static_cast<size_t>(ip->a)]) {
-                    ++pc;
+                    do ++pc;
+                    while (code[pc].op == Op::Pause && !breakpoints_[static_cast<size_t>(code[pc].a)]);
                     DISPATCH();
                 }
                 const int depth = ip->flag ? 0 : static_cast<int>(frames_.size());
