@@ -34,13 +34,15 @@ def run_once(cmd):
         return usage.ru_utime + usage.ru_stime, out.read()
 
 
-def best_time(cmd):
-    best = None
-    output = None
+def best_times(measured, reference):
+    """Best times of the two commands, run alternately so that both meet the same conditions."""
+    best = [None, None]
+    outputs = [None, None]
     for _ in range(REPEATS):
-        elapsed, output = run_once(cmd)
-        best = elapsed if best is None else min(best, elapsed)
-    return best, output
+        for i, cmd in enumerate((measured, reference)):
+            elapsed, outputs[i] = run_once(cmd)
+            best[i] = elapsed if best[i] is None else min(best[i], elapsed)
+    return best[0], outputs[0], best[1], outputs[1]
 
 
 def generated_program(lines):
@@ -88,33 +90,32 @@ def main():
         rows.append((name, measured, reference, ratio, target, "ok" if ok else "MISSED", note))
 
     for name in ["loop", "bubble", "sieve", "fib", "matrix"]:
-        vex_time, vex_out = best_time([vex, "run", os.path.join(PROGRAMS, name + ".vex")])
-        py_time, py_out = best_time([sys.executable, os.path.join(PROGRAMS, name + ".py")])
+        vex_time, vex_out, py_time, py_out = best_times([vex, "run", os.path.join(PROGRAMS, name + ".vex")],
+                                                        [sys.executable, os.path.join(PROGRAMS, name + ".py")])
         if vex_out.split() != py_out.split():
             sys.exit(f"{name}: outputs differ: vex {vex_out!r}, python {py_out!r}")
         record(f"run {name}", vex_time, py_time, 0.5, "vs CPython")
 
     for name in ["loop", "bubble", "sieve", "matrix"]:
-        glossa, glossa_out = best_time([vex, "run", os.path.join(PROGRAMS, name + ".vex")])
-        pseudo, pseudo_out = best_time([vex, "run", os.path.join(PROGRAMS, name + ".psg")])
+        pseudo, pseudo_out, glossa, glossa_out = best_times([vex, "run", os.path.join(PROGRAMS, name + ".psg")],
+                                                            [vex, "run", os.path.join(PROGRAMS, name + ".vex")])
         if glossa_out != pseudo_out:
             sys.exit(f"{name}: outputs differ: {glossa_out!r} and {pseudo_out!r}")
         record(f"run {name}.psg", pseudo, glossa, 1.1, "vs its ΓΛΩΣΣΑ version")
 
     # Breakpoints on a line inside a branch that never runs and on a blank line.
     loop = os.path.join(PROGRAMS, "loop_breakpoints.vex")
-    plain, _ = best_time([vex, "run", loop])
-    with_bp, _ = best_time([vex, "run", "--breakpoints", "9,10", loop])
+    with_bp, _, plain, _ = best_times([vex, "run", "--breakpoints", "9,10", loop], [vex, "run", loop])
     record("run with breakpoints", with_bp, plain, 1.1, "vs plain run")
 
     with tempfile.TemporaryDirectory() as tmp:
-        times = {}
+        paths = {}
         for lines in (10000, 20000):
-            path = os.path.join(tmp, f"gen{lines}.vex")
-            with open(path, "w", encoding="utf-8") as f:
+            paths[lines] = os.path.join(tmp, f"gen{lines}.vex")
+            with open(paths[lines], "w", encoding="utf-8") as f:
                 f.write(generated_program(lines))
-            times[lines], _ = best_time([vex, "check", path])
-        record("check 20000 / 10000 lines", times[20000], times[10000], 2.2, "linear growth")
+        large, _, small, _ = best_times([vex, "check", paths[20000]], [vex, "check", paths[10000]])
+        record("check 20000 / 10000 lines", large, small, 2.2, "linear growth")
 
     print(f"{'benchmark':28} {'measured':>10} {'reference':>10} {'ratio':>7} {'target':>7}")
     for name, m, r, ratio, target, verdict, note in rows:
