@@ -75,7 +75,8 @@ int runCommand(const std::vector<std::string>& args) {
                 } else {
                     flush();
                     if (!readLine(value)) {
-                        std::fprintf(stderr, "Γραμμή %d: Δεν υπάρχουν άλλα δεδομένα εισόδου.\n", e.line + 1);
+                        std::fprintf(stderr, "%s\n",
+                                     utf16ToUtf8(errorDisplayText(e.line, u"Δεν υπάρχουν άλλα δεδομένα εισόδου.")).c_str());
                         return 1;
                     }
                 }
@@ -96,9 +97,7 @@ int runCommand(const std::vector<std::string>& args) {
                 return 0;
             case EventType::Error: {
                 flush();
-                std::u16string text = e.line >= 0 ? u"Γραμμή " + u16(static_cast<long long>(e.line) + 1) + u": " + e.message
-                                                  : e.message;
-                std::fprintf(stderr, "%s\n", utf16ToUtf8(text).c_str());
+                std::fprintf(stderr, "%s\n", utf16ToUtf8(errorDisplayText(e.line, e.message)).c_str());
                 return 1;
             }
         }

@@ -148,7 +148,6 @@ private:
         SymbolScope* previousScope = scope_;
         scope_ = programScope_->child(node->name->name);
         sub_ = &sub;
-        subIndexCurrent_ = index;
 
         placeVariables(scope_, true, sub.locals, sub.arrays, sub.rows);
         auto* symbol = static_cast<Symbol*>(programScope_->own(node->name->name));
@@ -171,7 +170,6 @@ private:
         emit({function ? Op::ReturnFunc : Op::ReturnProc, 0, index});
 
         sub_ = nullptr;
-        subIndexCurrent_ = -1;
         scope_ = previousScope;
     }
     void visitProcedureDeclaration(ProcedureDeclarationAST* n) override { subprogram(n, false); }
@@ -380,9 +378,7 @@ private:
             return;
         }
         const auto& autoRead = program_.tree.root->autoReadVariables;
-        int32_t base = out_.readBufferSize;
         out_.readBufferSize = std::max<int32_t>(out_.readBufferSize, static_cast<int32_t>(node->args.size()));
-        (void)base;
         std::vector<VariableSymbol*> symbols;
         for (size_t i = 0; i < node->args.size(); ++i) {
             AST* item = node->args[i];
@@ -481,7 +477,6 @@ private:
     SymbolScope* programScope_ = nullptr;
     SymbolScope* scope_ = nullptr;
     Subprogram* sub_ = nullptr;
-    int32_t subIndexCurrent_ = -1;
     std::unordered_map<const Symbol*, SlotRef> slots_;
     std::unordered_map<const AST*, int32_t> subIndex_;
 };

@@ -57,10 +57,13 @@ int headerLine(std::u16string_view text, LanguageMode mode) {
     return -1;
 }
 
+std::u16string errorDisplayText(int line, const std::u16string& message) {
+    if (line >= 0) return u"Γραμμή " + u16(static_cast<long long>(line) + 1) + u": " + message;
+    return message;
+}
+
 std::u16string errorDisplayText(const VEXError& error) {
-    if (!error.isPlain() && error.start().hasLine())
-        return u"Γραμμή " + u16(static_cast<long long>(error.start().line) + 1) + u": " + error.message();
-    return error.message();
+    return errorDisplayText(error.isPlain() ? -1 : error.start().line, error.message());
 }
 
 }  // namespace vex

@@ -28,7 +28,9 @@ std::unique_ptr<CheckedProgram> parseAndAnalyse(std::u16string_view normalised, 
 // is accented or indented; -1 when none does.
 int headerLine(std::u16string_view normalised, LanguageMode mode);
 
-// How the workbench shows an error: "Γραμμή {n}: " and the message when it has a line.
+// How the workbench shows an error: "Γραμμή {n}: " and the message when it has a line (0-based
+// `line`; negative for none).
+std::u16string errorDisplayText(int line, const std::u16string& message);
 std::u16string errorDisplayText(const VEXError& error);
 
 }  // namespace vex
