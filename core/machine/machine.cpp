@@ -1,5 +1,6 @@
 #include "machine/machine.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +39,24 @@ Machine::Machine(std::shared_ptr<const CompiledProgram> program, int decimals, C
     readBuffer_.resize(static_cast<size_t>(p_.readBufferSize));
     breakpoints_.assign(static_cast<size_t>(p_.lines) + 1, 0);
     stack_.reserve(1024);
+    selectCode();
+}
+
+// Runs the code without pause points whenever no pause point could stop the run. Switching
+// happens only between slices (never during a pause) and moves every position to its twin.
+void Machine::selectCode() {
+    if (paused_) return;
+    const bool plain =
+        mode_ == StepMode::Run && std::find(breakpoints_.begin(), breakpoints_.end(), 1) == breakpoints_.end();
+    if (plain == plain_) return;
+    // Back in the full code, the pause points before the next instruction are still to come,
+    // except for a statement already waiting for its input.
+    auto move = [&](int32_t& at, const std::vector<int32_t>& map) {
+        if (at >= 0 && static_cast<size_t>(at) < map.size()) at = map[static_cast<size_t>(at)];
+    };
+    move(pc_, plain ? p_.toPlain : (waitingInput_ ? p_.toFullExact : p_.toFull));
+    for (Frame& f : frames_) move(f.returnPc, plain ? p_.toPlain : p_.toFull);
+    plain_ = plain;
 }
 
 void Machine::makeArrays(const std::vector<ArrayInit>& arrays, bool local) {
@@ -48,11 +67,13 @@ void Machine::setBreakpoints(const std::vector<int>& lines) {
     std::fill(breakpoints_.begin(), breakpoints_.end(), 0);
     for (int line : lines)
         if (line >= 0 && static_cast<size_t>(line) < breakpoints_.size()) breakpoints_[static_cast<size_t>(line)] = 1;
+    selectCode();
 }
 
 void Machine::setMode(StepMode mode, int stepOverDepth) {
     mode_ = mode;
     stepOverDepth_ = stepOverDepth;
+    selectCode();
 }
 
 // The right operand of a binary operation that carries it: a constant or a variable.
@@ -67,11 +88,11 @@ const Value& Machine::right(const Instr& in) {
 }
 
 void Machine::resume(StepMode mode, int depth) {
-    setMode(mode, depth);
     if (paused_) {
         paused_ = false;
         ++pc_;  // go on after the pause point shown, whatever the new mode says about it
     }
+    setMode(mode, depth);
 }
 
 void Machine::answer(std::u16string text) {
@@ -318,7 +339,7 @@ bool Machine::readValue(const Instr& in) {
 }
 
 void Machine::execute(uint64_t fuel) {
-    const Instr* code = p_.code.data();
+    const Instr* code = plain_ ? p_.plain.data() : p_.code.data();
     int32_t pc = pc_;  // kept in a register; written back whenever the run stops
     auto pop = [&]() {
         Value v = std::move(stack_.back());
@@ -709,7 +730,7 @@ next:
                 frames_.push_back(Frame{ip->a, locals_.size(), pc + 1, ip->b});
                 locals_.resize(locals_.size() + static_cast<size_t>(sub.locals));
                 makeArrays(sub.arrays, true);
-                pc = sub.entry;
+                pc = plain_ ? sub.plainEntry : sub.entry;
                 if (useFuel()) {
                     pc_ = pc;
                     return;

@@ -55,6 +55,7 @@ private:
     bool shouldPause(int line, int depth) const;
     Snapshot snapshot() const;
     void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
+    void selectCode();
     void write(const Instr& in);
     const Value& right(const Instr& in);
     bool readValue(const Instr& in);
@@ -85,6 +86,7 @@ private:
     int stepOverDepth_ = -1;
     std::vector<uint8_t> breakpoints_;
     bool paused_ = false;
+    bool plain_ = false;  // running the code without pause points
 
     std::optional<std::u16string> answer_;
     bool waitingInput_ = false;
