@@ -483,40 +483,10 @@ private:
 
 }  // namespace
 
-namespace {
-
-void stripPausePoints(CompiledProgram& out) {
-    out.toPlain.resize(out.code.size() + 1);
-    int32_t runStart = 0;  // the first pause point of the run of them before this instruction
-    for (size_t i = 0; i < out.code.size(); ++i) {
-        out.toPlain[i] = static_cast<int32_t>(out.plain.size());
-        if (i == 0 || out.code[i - 1].op != Op::Pause) runStart = static_cast<int32_t>(i);
-        if (out.code[i].op == Op::Pause) continue;
-        out.toFull.push_back(runStart);
-        out.toFullExact.push_back(static_cast<int32_t>(i));
-        out.plain.push_back(out.code[i]);
-    }
-    out.toPlain[out.code.size()] = static_cast<int32_t>(out.plain.size());
-    for (Instr& in : out.plain) {
-        switch (in.op) {
-            case Op::Jump:
-            case Op::JumpFalse:
-            case Op::JumpTrue: in.a = out.toPlain[static_cast<size_t>(in.a)]; break;
-            case Op::ForTest:
-            case Op::ForIncr: in.c = out.toPlain[static_cast<size_t>(in.c)]; break;
-            default: break;
-        }
-    }
-    for (Subprogram& sub : out.subprograms) sub.plainEntry = out.toPlain[static_cast<size_t>(sub.entry)];
-}
-
-}  // namespace
-
 CompiledProgram compileProgram(CheckedProgram& program, int headerLine, int lineCount) {
     CompiledProgram out;
     out.lines = lineCount;
     Compiler(program, out).compile(headerLine);
-    stripPausePoints(out);
     return out;
 }
 

@@ -42,21 +42,53 @@ Machine::Machine(std::shared_ptr<const CompiledProgram> program, int decimals, C
     selectCode();
 }
 
-// Runs the code without pause points whenever no pause point could stop the run. Switching
-// happens only between slices (never during a pause) and moves every position to its twin.
+// A run in "run" mode executes only the pause points that have a breakpoint. The code is
+// chosen again whenever the mode or the breakpoints change (never during a pause), and every
+// position moves to its twin.
 void Machine::selectCode() {
     if (paused_) return;
-    const bool plain =
-        mode_ == StepMode::Run && std::find(breakpoints_.begin(), breakpoints_.end(), 1) == breakpoints_.end();
-    if (plain == plain_) return;
-    // Back in the full code, the pause points before the next instruction are still to come,
-    // except for a statement already waiting for its input.
-    auto move = [&](int32_t& at, const std::vector<int32_t>& map) {
+    auto move = [](int32_t& at, const std::vector<int32_t>& map) {
         if (at >= 0 && static_cast<size_t>(at) < map.size()) at = map[static_cast<size_t>(at)];
     };
-    move(pc_, plain ? p_.toPlain : (waitingInput_ ? p_.toFullExact : p_.toFull));
-    for (Frame& f : frames_) move(f.returnPc, plain ? p_.toPlain : p_.toFull);
-    plain_ = plain;
+    if (filtered_) {
+        // Back in the full code, the dropped pause points before the next instruction are
+        // still to come, except for a statement already waiting for its input.
+        move(pc_, waitingInput_ ? filtered_->toFullExact : filtered_->toFull);
+        for (Frame& f : frames_) move(f.returnPc, filtered_->toFull);
+        filtered_.reset();
+    }
+    if (mode_ != StepMode::Run) return;
+    filtered_ = filterCode();
+    move(pc_, filtered_->fromFull);
+    for (Frame& f : frames_) move(f.returnPc, filtered_->fromFull);
+}
+
+std::unique_ptr<Machine::Filtered> Machine::filterCode() const {
+    auto f = std::make_unique<Filtered>();
+    const std::vector<Instr>& code = p_.code;
+    f->fromFull.resize(code.size() + 1);
+    int32_t afterKept = 0;
+    for (size_t i = 0; i < code.size(); ++i) {
+        f->fromFull[i] = static_cast<int32_t>(f->code.size());
+        if (code[i].op == Op::Pause && !breakpoints_[static_cast<size_t>(code[i].a)]) continue;
+        f->toFull.push_back(afterKept);
+        f->toFullExact.push_back(static_cast<int32_t>(i));
+        f->code.push_back(code[i]);
+        afterKept = static_cast<int32_t>(i + 1);
+    }
+    f->fromFull[code.size()] = static_cast<int32_t>(f->code.size());
+    for (Instr& in : f->code) {
+        switch (in.op) {
+            case Op::Jump:
+            case Op::JumpFalse:
+            case Op::JumpTrue: in.a = f->fromFull[static_cast<size_t>(in.a)]; break;
+            case Op::ForTest:
+            case Op::ForIncr: in.c = f->fromFull[static_cast<size_t>(in.c)]; break;
+            default: break;
+        }
+    }
+    for (const Subprogram& sub : p_.subprograms) f->entries.push_back(f->fromFull[static_cast<size_t>(sub.entry)]);
+    return f;
 }
 
 void Machine::makeArrays(const std::vector<ArrayInit>& arrays, bool local) {
@@ -339,7 +371,7 @@ bool Machine::readValue(const Instr& in) {
 }
 
 void Machine::execute(uint64_t fuel) {
-    const Instr* code = plain_ ? p_.plain.data() : p_.code.data();
+    const Instr* code = filtered_ ? filtered_->code.data() : p_.code.data();
     int32_t pc = pc_;  // kept in a register; written back whenever the run stops
     auto pop = [&]() {
         Value v = std::move(stack_.back());
@@ -730,7 +762,7 @@ next:
                 frames_.push_back(Frame{ip->a, locals_.size(), pc + 1, ip->b});
                 locals_.resize(locals_.size() + static_cast<size_t>(sub.locals));
                 makeArrays(sub.arrays, true);
-                pc = plain_ ? sub.plainEntry : sub.entry;
+                pc = filtered_ ? filtered_->entries[static_cast<size_t>(ip->a)] : sub.entry;
                 if (useFuel()) {
                     pc_ = pc;
                     return;

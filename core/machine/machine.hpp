@@ -86,7 +86,6 @@ private:
     int stepOverDepth_ = -1;
     std::vector<uint8_t> breakpoints_;
     bool paused_ = false;
-    bool plain_ = false;  // running the code without pause points
 
     std::optional<std::u16string> answer_;
     bool waitingInput_ = false;
@@ -96,6 +95,18 @@ private:
     int conditionLine_ = -1;
     bool conditionValue_ = false;
     std::deque<Event> events_;
+
+    // In "run" mode the machine executes the code without the pause points whose line has no
+    // breakpoint, with the maps between positions in it and in the full code.
+    struct Filtered {
+        std::vector<Instr> code;
+        std::vector<int32_t> fromFull;     // a dropped pause point maps to the next kept instruction
+        std::vector<int32_t> toFull;       // back to the first dropped pause point before it
+        std::vector<int32_t> toFullExact;  // back to the instruction itself
+        std::vector<int32_t> entries;      // of the subprograms
+    };
+    std::unique_ptr<Filtered> filtered_;  // null: running the full code
+    std::unique_ptr<Filtered> filterCode() const;
 };
 
 }  // namespace vex

@@ -126,7 +126,6 @@ struct Subprogram {
     std::u16string name;
     bool function = false;
     int32_t entry = 0;
-    int32_t plainEntry = 0;  // the entry in the code without pause points
     int32_t locals = 0;
     std::vector<int32_t> params;     // local slots, in order
     std::vector<uint8_t> paramReal;  // widen integers on binding
@@ -138,13 +137,6 @@ struct Subprogram {
 
 struct CompiledProgram {
     std::vector<Instr> code;
-    // The same code without its pause points, run while nothing can stop the run, and the maps
-    // between positions in the two: a pause point maps to the instruction after it; going back,
-    // an instruction maps to the first pause point before it (toFull) or to itself (toFullExact).
-    std::vector<Instr> plain;
-    std::vector<int32_t> toPlain;
-    std::vector<int32_t> toFull;
-    std::vector<int32_t> toFullExact;
     std::vector<Value> constants;
     std::vector<ErrorInfo> errors;
     std::vector<SiteInfo> sites;
