@@ -24,7 +24,8 @@ ArrayObject::ArrayObject(std::vector<int64_t> dims, MemoryBudget* budget) : dims
 
 void ArrayObject::releaseCells() {
     if (!cells_) return;
-    for (uint64_t i = 0; i < capacity_; ++i) cells_[i].~Value();
+    const uint64_t initialized = dims_.size() == 1 ? extent0_ : capacity_;
+    for (uint64_t i = 0; i < initialized; ++i) cells_[i].~Value();
     std::free(cells_);
     cells_ = nullptr;
     if (budget_) budget_->give(capacity_);
@@ -58,18 +59,17 @@ bool ArrayObject::allocate(const std::vector<int64_t>& extents) {
     for (int64_t e : extents) size *= static_cast<uint64_t>(e);
     if (budget_ && !budget_->take(size)) return false;
     if (cells_ && dims_.size() == 1) {
-        // A row grows in place: values move as plain bytes, and the new tail starts empty.
+        // A row grows in place: values move as plain bytes, and the new tail is made empty only
+        // when a store reaches it (a row filled in order never pays for clearing).
         auto* cells = static_cast<Value*>(std::realloc(static_cast<void*>(cells_), size * sizeof(Value)));
         if (!cells) {
             if (budget_) budget_->give(size);
             return false;
         }
-        std::memset(static_cast<void*>(cells + capacity_), 0, (size - capacity_) * sizeof(Value));
         if (budget_) budget_->give(capacity_);
         cells_ = cells;
         capacity_ = size;
         extents_ = extents;
-        extent0_ = size;
         return true;
     }
     static_assert(static_cast<int>(ValueKind::Empty) == 0, "an all-zero value must be empty");
@@ -145,6 +145,7 @@ bool ArrayObject::putPaged(uint64_t linear, Value v) {
 
 const Value* ArrayObject::at(const int64_t* indices) const {
     if (mode_ == Mode::Paged) return atPaged(linearOf(indices));
+    if (dims_.size() == 1) return at1(indices[0]);
     if (!cells_) return nullptr;
     uint64_t linear = 0;
     for (size_t d = 0; d < dims_.size(); ++d) {
@@ -163,6 +164,11 @@ bool ArrayObject::put(const int64_t* indices, Value v) {
         if (!inside && !grow(indices) && mode_ != Mode::Paged) return false;
     }
     if (mode_ == Mode::Paged) return putPaged(linearOf(indices), std::move(v));
+    if (dims_.size() == 1 && static_cast<uint64_t>(indices[0]) >= extent0_) {
+        const uint64_t end = static_cast<uint64_t>(indices[0]) + 1;
+        std::memset(static_cast<void*>(cells_ + extent0_), 0, (end - extent0_) * sizeof(Value));
+        extent0_ = end;
+    }
     uint64_t linear = 0;
     for (size_t d = 0; d < dims_.size(); ++d)
         linear = linear * static_cast<uint64_t>(extents_[d]) + static_cast<uint64_t>(indices[d]);

@@ -106,7 +106,8 @@ private:
 
     template <class F>
     void forEachDense(size_t d, uint64_t base, std::vector<int64_t>& idx, F& f) const {
-        for (int64_t i = 0; i < extents_[d]; ++i) {
+        const int64_t count = dims_.size() == 1 ? static_cast<int64_t>(extent0_) : extents_[d];
+        for (int64_t i = 0; i < count; ++i) {
             idx[d] = i;
             uint64_t at = base * static_cast<uint64_t>(extents_[d]) + static_cast<uint64_t>(i);
             if (d + 1 == dims_.size()) {
@@ -150,7 +151,7 @@ private:
     // Dense and growing storage: a block over `extents_` (the declared sizes when dense).
     Value* cells_ = nullptr;  // zeroed memory is a run of empty values
     std::vector<int64_t> extents_;
-    uint64_t extent0_ = 0;  // one-dimensional fast path: cells available
+    uint64_t extent0_ = 0;  // one dimension: the cells initialised so far (the rest is raw memory)
     uint64_t capacity_ = 0;
     uint64_t assigned_ = 0;
 
