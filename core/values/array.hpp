@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,12 @@ public:
             Value& cell = cells_[i];
             if (cell.empty()) ++assigned_;
             cell = std::move(v);
+            return true;
+        }
+        if (mode_ == Mode::Growing && dims_.size() == 1 && static_cast<uint64_t>(i) == extent0_ && extent0_ < capacity_) {
+            new (&cells_[i]) Value(std::move(v));  // the next cell of a row filled in order
+            ++extent0_;
+            ++assigned_;
             return true;
         }
         return put(&i, std::move(v));
