@@ -38,24 +38,25 @@ std::vector<Pause> drive(const std::u16string& code, bool debug, std::vector<int
     RunSession session(options);
     std::vector<Pause> pauses;
     for (int guard = 0; guard < 10000; ++guard) {
-        Event e = session.next();
-        switch (e.type) {
-            case EventType::Paused: {
-                const size_t n = pauses.size();
-                pauses.push_back({e.line + 1, e.depth, e.breakpoint});
-                Command c = n < commands.size() ? commands[n] : Command(StepMode::Into);
-                if (!c.breakpoints.empty()) {
-                    std::vector<int> lines;
-                    for (int line : c.breakpoints) lines.push_back(line - 1);
-                    session.setBreakpoints(lines);
-                }
-                session.resume(c.mode, e.depth);
-                break;
+        const Event event = session.next();
+        if (const auto* e = std::get_if<PausedEvent>(&event)) {
+            const size_t n = pauses.size();
+            pauses.push_back({e->line + 1, e->depth, e->breakpoint});
+            Command c = n < commands.size() ? commands[n] : Command(StepMode::Into);
+            if (!c.breakpoints.empty()) {
+                std::vector<int> lines;
+                for (int line : c.breakpoints) lines.push_back(line - 1);
+                session.setBreakpoints(lines);
             }
-            case EventType::Read: ADD_FAILURE() << "unexpected input request"; return pauses;
-            case EventType::Error: ADD_FAILURE() << "run error at line " << e.line; return pauses;
-            case EventType::Done: return pauses;
-            default: break;
+            session.resume(c.mode);
+        } else if (std::holds_alternative<ReadEvent>(event)) {
+            ADD_FAILURE() << "unexpected input request";
+            return pauses;
+        } else if (const auto* e = std::get_if<ErrorEvent>(&event)) {
+            ADD_FAILURE() << "run error: " << eventToJson(*e);
+            return pauses;
+        } else if (std::holds_alternative<DoneEvent>(event)) {
+            return pauses;
         }
     }
     ADD_FAILURE() << "the run did not end";
@@ -158,15 +159,21 @@ std::vector<std::string> transcript(const std::u16string& code, uint64_t budget,
     std::vector<std::string> out;
     size_t nextInput = 0;
     for (int guard = 0; guard < 1000000; ++guard) {
-        Event e = session.next(budget);
-        if (e.type == EventType::Slice) continue;
+        const Event e = session.next(budget);
+        if (std::holds_alternative<SliceEvent>(e)) continue;
         out.push_back(eventToJson(e));
-        if (e.type == EventType::Paused) session.resume(StepMode::Into, e.depth);
-        if (e.type == EventType::Read) {
-            if (nextInput == inputs.size()) break;
-            session.answer(inputs[nextInput++]);
+        switch (session.state()) {
+            case RunState::Paused: session.resume(StepMode::Into); break;
+            case RunState::WaitingForInput:
+                if (nextInput == inputs.size()) {
+                    ADD_FAILURE() << "the run asked for more input";
+                    return out;
+                }
+                session.answer(inputs[nextInput++]);
+                break;
+            case RunState::Finished: return out;
+            case RunState::Running: break;
         }
-        if (e.type == EventType::Done || e.type == EventType::Error) return out;
     }
     ADD_FAILURE() << "the run did not end";
     return out;
