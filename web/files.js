@@ -16,7 +16,7 @@ export const ENCODING_MESSAGE = 'Δεν αναγνωρίστηκε η κωδικ
 
 /** Shown when neither the extension nor the first keyword tells the language. */
 export const UNKNOWN_LANGUAGE_MESSAGE =
-  'Δεν αναγνωρίστηκε η γλώσσα. Επίλεξε αρχείο .vex για ΓΛΩΣΣΑ ή .psg για Ψευδογλώσσα.';
+    'Δεν αναγνωρίστηκε η γλώσσα. Επίλεξε αρχείο .vex για ΓΛΩΣΣΑ ή .psg για Ψευδογλώσσα.';
 
 /** @typedef {'glossa' | 'pseudo'} Mode */
 /** @typedef {{ code: string, input: string, hasInput: boolean }} SplitSource */
@@ -41,7 +41,7 @@ const DETECTION_MAX_PAIRS = 256;
  * @returns {string}
  */
 export function toLf(text) {
-  return text.replace(/\r\n?/g, '\n');
+    return text.replace(/\r\n?/g, '\n');
 }
 
 /**
@@ -50,7 +50,7 @@ export function toLf(text) {
  * @throws {Error} `FILE_TOO_LARGE_MESSAGE`
  */
 export function checkSourceSize(byteLength) {
-  if (byteLength > MAX_SOURCE_BYTES) throw new Error(FILE_TOO_LARGE_MESSAGE);
+    if (byteLength > MAX_SOURCE_BYTES) throw new Error(FILE_TOO_LARGE_MESSAGE);
 }
 
 /**
@@ -61,26 +61,26 @@ export function checkSourceSize(byteLength) {
  * @returns {'utf-8' | 'utf-16le' | 'utf-16be'}
  */
 export function detectEncoding(bytes) {
-  if (bytes.length >= 2) {
-    if (bytes[0] === 0xff && bytes[1] === 0xfe) return 'utf-16le';
-    if (bytes[0] === 0xfe && bytes[1] === 0xff) return 'utf-16be';
-  }
-  if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
+    if (bytes.length >= 2) {
+        if (bytes[0] === 0xff && bytes[1] === 0xfe) return 'utf-16le';
+        if (bytes[0] === 0xfe && bytes[1] === 0xff) return 'utf-16be';
+    }
+    if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
+        return 'utf-8';
+    }
+    if (bytes.length < DETECTION_MIN_BYTES || bytes.length % 2 !== 0) return 'utf-8';
+    const pairs = Math.min(bytes.length / 2, DETECTION_MAX_PAIRS);
+    let low = 0;
+    let high = 0;
+    for (let i = 0; i < pairs; i++) {
+        const first = bytes[2 * i];
+        const second = bytes[2 * i + 1];
+        if (first === 0x00 || first === 0x03) low++;
+        if (second === 0x00 || second === 0x03) high++;
+    }
+    if (high / pairs > 0.7 && low / pairs < 0.2) return 'utf-16le';
+    if (low / pairs > 0.7 && high / pairs < 0.2) return 'utf-16be';
     return 'utf-8';
-  }
-  if (bytes.length < DETECTION_MIN_BYTES || bytes.length % 2 !== 0) return 'utf-8';
-  const pairs = Math.min(bytes.length / 2, DETECTION_MAX_PAIRS);
-  let low = 0;
-  let high = 0;
-  for (let i = 0; i < pairs; i++) {
-    const first = bytes[2 * i];
-    const second = bytes[2 * i + 1];
-    if (first === 0x00 || first === 0x03) low++;
-    if (second === 0x00 || second === 0x03) high++;
-  }
-  if (high / pairs > 0.7 && low / pairs < 0.2) return 'utf-16le';
-  if (low / pairs > 0.7 && high / pairs < 0.2) return 'utf-16be';
-  return 'utf-8';
 }
 
 /**
@@ -93,19 +93,19 @@ export function detectEncoding(bytes) {
  * @throws {Error} `FILE_TOO_LARGE_MESSAGE` over 2 MiB; `ENCODING_MESSAGE` on invalid bytes
  */
 export function decodeSource(source) {
-  const bytes = source instanceof Uint8Array ? source : new Uint8Array(source);
-  checkSourceSize(bytes.length);
-  const encoding = detectEncoding(bytes);
-  let text;
-  try {
-    // ignoreBOM keeps the mark in the text so that it is dropped below the same way for every
-    // encoding, together with a doubled one.
-    text = new TextDecoder(encoding, { fatal: true, ignoreBOM: true }).decode(bytes);
-  } catch {
-    throw new Error(ENCODING_MESSAGE);
-  }
-  if (text.startsWith('\uFEFF')) text = text.slice(text.startsWith('\uFEFF\uFEFF') ? 2 : 1);
-  return toLf(text);
+    const bytes = source instanceof Uint8Array ? source : new Uint8Array(source);
+    checkSourceSize(bytes.length);
+    const encoding = detectEncoding(bytes);
+    let text;
+    try {
+        // ignoreBOM keeps the mark in the text so that it is dropped below the same way for every
+        // encoding, together with a doubled one.
+        text = new TextDecoder(encoding, { fatal: true, ignoreBOM: true }).decode(bytes);
+    } catch {
+        throw new Error(ENCODING_MESSAGE);
+    }
+    if (text.startsWith('\uFEFF')) text = text.slice(text.startsWith('\uFEFF\uFEFF') ? 2 : 1);
+    return toLf(text);
 }
 
 /**
@@ -115,8 +115,8 @@ export function decodeSource(source) {
  * @returns {string}
  */
 function headerWord(line) {
-  const word = line.split(/\s/u, 1)[0];
-  return word.normalize('NFD').replace(/\p{M}/gu, '').toUpperCase();
+    const word = line.split(/\s/u, 1)[0];
+    return word.normalize('NFD').replace(/\p{M}/gu, '').toUpperCase();
 }
 
 /**
@@ -132,31 +132,31 @@ function headerWord(line) {
  *   `UNKNOWN_LANGUAGE_MESSAGE` when neither decides
  */
 export function sourceMode(fileName, code) {
-  const point = fileName.lastIndexOf('.');
-  const extension = (point < 0 ? fileName : fileName.slice(point + 1)).toLowerCase();
-  const byExtension = Object.hasOwn(MODE_OF_EXTENSION, extension)
-    ? MODE_OF_EXTENSION[extension]
-    : undefined;
+    const point = fileName.lastIndexOf('.');
+    const extension = (point < 0 ? fileName : fileName.slice(point + 1)).toLowerCase();
+    const byExtension = Object.hasOwn(MODE_OF_EXTENSION, extension)
+        ? MODE_OF_EXTENSION[extension]
+        : undefined;
 
-  let byHeader;
-  for (const rawLine of toLf(code).split('\n')) {
-    const line = rawLine.trim();
-    if (line === '' || line.startsWith('!')) continue;
-    const word = headerWord(line);
-    byHeader = Object.hasOwn(MODE_OF_KEYWORD, word) ? MODE_OF_KEYWORD[word] : undefined;
-    break;
-  }
+    let byHeader;
+    for (const rawLine of toLf(code).split('\n')) {
+        const line = rawLine.trim();
+        if (line === '' || line.startsWith('!')) continue;
+        const word = headerWord(line);
+        byHeader = Object.hasOwn(MODE_OF_KEYWORD, word) ? MODE_OF_KEYWORD[word] : undefined;
+        break;
+    }
 
-  if (byExtension && byHeader && byExtension !== byHeader) {
-    throw new Error(
-      'Η επέκταση .' + extension + ' αντιστοιχεί σε ' + LANGUAGE_NAMES[byExtension] +
-        ', αλλά ο κώδικας είναι σε ' + LANGUAGE_NAMES[byHeader] +
-        '. Διόρθωσε την επέκταση του αρχείου και άνοιξέ το ξανά.',
-    );
-  }
-  const mode = byExtension ?? byHeader;
-  if (!mode) throw new Error(UNKNOWN_LANGUAGE_MESSAGE);
-  return mode;
+    if (byExtension && byHeader && byExtension !== byHeader) {
+        throw new Error(
+            'Η επέκταση .' + extension + ' αντιστοιχεί σε ' + LANGUAGE_NAMES[byExtension] +
+                ', αλλά ο κώδικας είναι σε ' + LANGUAGE_NAMES[byHeader] +
+                '. Διόρθωσε την επέκταση του αρχείου και άνοιξέ το ξανά.',
+        );
+    }
+    const mode = byExtension ?? byHeader;
+    if (!mode) throw new Error(UNKNOWN_LANGUAGE_MESSAGE);
+    return mode;
 }
 
 /**
@@ -166,7 +166,7 @@ export function sourceMode(fileName, code) {
  * @returns {number}
  */
 function markerIndex(lines) {
-  return lines.findIndex((line) => line.trim() === INPUT_MARKER);
+    return lines.findIndex((line) => line.trim() === INPUT_MARKER);
 }
 
 /**
@@ -176,15 +176,15 @@ function markerIndex(lines) {
  * @returns {SplitSource} `hasInput` tells whether a marker line was found
  */
 export function splitSourceAndInput(text) {
-  const normalised = toLf(text);
-  const lines = normalised.split('\n');
-  const at = markerIndex(lines);
-  if (at < 0) return { code: normalised, input: '', hasInput: false };
-  return {
-    code: lines.slice(0, at).join('\n').replace(/\n+$/, ''),
-    input: lines.slice(at + 1).join('\n'),
-    hasInput: true,
-  };
+    const normalised = toLf(text);
+    const lines = normalised.split('\n');
+    const at = markerIndex(lines);
+    if (at < 0) return { code: normalised, input: '', hasInput: false };
+    return {
+        code: lines.slice(0, at).join('\n').replace(/\n+$/, ''),
+        input: lines.slice(at + 1).join('\n'),
+        hasInput: true,
+    };
 }
 
 /**
@@ -194,7 +194,7 @@ export function splitSourceAndInput(text) {
  * @returns {number}
  */
 export function markerLineInCode(code) {
-  return markerIndex(toLf(code).split('\n')) + 1;
+    return markerIndex(toLf(code).split('\n')) + 1;
 }
 
 /**
@@ -208,15 +208,15 @@ export function markerLineInCode(code) {
  *   αποθηκευτεί σωστά." when a code line is the marker, since the file would not open as saved
  */
 export function joinSourceAndInput(code, input) {
-  const line = markerLineInCode(code);
-  if (line > 0) {
-    throw new Error(
-      'Η γραμμή ' + line + ' του κώδικα είναι το σημάδι ' + INPUT_MARKER +
-        '· άλλαξέ τη για να αποθηκευτεί σωστά.',
-    );
-  }
-  if (input === '') return code;
-  return code.replace(/[\r\n]+$/, '') + '\n' + INPUT_MARKER + '\n' + input;
+    const line = markerLineInCode(code);
+    if (line > 0) {
+        throw new Error(
+            'Η γραμμή ' + line + ' του κώδικα είναι το σημάδι ' + INPUT_MARKER +
+                '· άλλαξέ τη για να αποθηκευτεί σωστά.',
+        );
+    }
+    if (input === '') return code;
+    return code.replace(/[\r\n]+$/, '') + '\n' + INPUT_MARKER + '\n' + input;
 }
 
 /**
@@ -226,8 +226,8 @@ export function joinSourceAndInput(code, input) {
  * @returns {string[]}
  */
 export function inputLines(input) {
-  if (input === '') return [];
-  const values = toLf(input).split('\n');
-  if (values[values.length - 1] === '') values.pop();
-  return values;
+    if (input === '') return [];
+    const values = toLf(input).split('\n');
+    if (values[values.length - 1] === '') values.pop();
+    return values;
 }
