@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build run test test-core test-asan bench fuzz format clean
+.PHONY: all setup build run test test-core test-asan test-web bench fuzz format clean
 
 all: build
 
@@ -23,7 +23,7 @@ run: build
 	@echo "VEX: the desktop workbench is not built yet; running the command line on examples/athroisma.vex."
 	@$(BUILD)/vex run --echo examples/athroisma.vex
 
-test: test-core test-asan
+test: test-core test-asan test-web
 
 test-core: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -33,6 +33,10 @@ test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEX_WERROR=ON -DVEX_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# Unit tests of the page modules that need no browser.
+test-web:
+	@node --test tests/web/
 
 bench: build
 	@python3 bench/run.py $(BUILD)/vex
