@@ -3,6 +3,7 @@
 #include "ast/visitor.hpp"
 #include "machine/program.hpp"
 #include "semantic/analysis.hpp"
+#include "text/folding.hpp"
 #include "text/utf.hpp"
 
 namespace vex {
@@ -300,8 +301,12 @@ private:
             auto* name = static_cast<VariableAST*>(target);
             Symbol* s = scope_->resolve(name->name);
             visit(node->right());
-            if (s->kind == SymbolKind::Function) {
-                emit({Op::StoreL, static_cast<uint8_t>(sub_->resultReal), sub_->resultSlot});
+            // Inside a function its own name is its result, even where a parameter or a local
+            // variable has that name.
+            const bool ownName = sub_ && sub_->function &&
+                                 toUpperCaseNormalizedGreek(name->name) == toUpperCaseNormalizedGreek(sub_->name);
+            if (ownName || s->kind == SymbolKind::Function) {
+                emit({Op::StoreL, sub_->resultReal ? kWiden : uint8_t{0}, sub_->resultSlot});
             } else {
                 store(static_cast<VariableSymbol*>(s));
             }

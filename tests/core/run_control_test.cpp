@@ -123,5 +123,15 @@ TEST(RunControl, ASeedMakesTheDrawsReproducible) {
     EXPECT_NE(randomOutput(std::nullopt), randomOutput(std::nullopt));
 }
 
+TEST(RunControl, AnEmptyResultsSectionReportsNothing) {
+    RunOptions o;
+    o.mode = LanguageMode::Pseudo;
+    o.code = u"Αλγόριθμος Κενό\nα ← 1\nΑποτελέσματα // //\nΤέλος\n";
+    o.conditions = ConditionReports::All;
+    RunSession session(o);
+    const Event e = session.next();
+    EXPECT_TRUE(std::holds_alternative<DoneEvent>(e)) << eventToJson(e);
+}
+
 }  // namespace
 }  // namespace vex
