@@ -1,0 +1,2 @@
+#include <gtk/gtk.h>
+int main(){return 0;}

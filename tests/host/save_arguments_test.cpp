@@ -1,0 +1,87 @@
+#include "save_arguments.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "save_file.hpp"
+
+namespace vex::host {
+namespace {
+
+// The record as a page script builds it, evaluated in a JavaScript context of its own.
+class SaveArguments : public ::testing::Test {
+protected:
+    std::variant<SaveRequest, std::string> read(const std::string& expression) {
+        g_autoptr(JSCValue) value = jsc_context_evaluate(context_, ("(" + expression + ")").c_str(), -1);
+        EXPECT_EQ(jsc_context_get_exception(context_), nullptr) << expression;
+        return readSaveArguments(value);
+    }
+
+    std::string refusal(const std::string& expression) {
+        auto outcome = read(expression);
+        return std::holds_alternative<std::string>(outcome) ? std::get<std::string>(outcome) : "(accepted)";
+    }
+
+    JSCContext* context_ = jsc_context_new();
+    ~SaveArguments() override { g_object_unref(context_); }
+};
+
+TEST_F(SaveArguments, AcceptsTheRecordThePageSends) {
+    for (const char* bytes : {"[255, 254, 65, 0]", "Uint8Array.of(255, 254, 65, 0)"}) {
+        auto outcome = read(std::string("{suggestedName: 'askisi.vex', extension: '.vex', bytes: ") + bytes + "}");
+        ASSERT_TRUE(std::holds_alternative<SaveRequest>(outcome)) << std::get<std::string>(outcome);
+        const SaveRequest& request = std::get<SaveRequest>(outcome);
+        EXPECT_EQ(request.proposedName, "askisi.vex");
+        EXPECT_EQ(request.extension, ".vex");
+        EXPECT_EQ(request.bytes, (std::vector<std::uint8_t>{255, 254, 65, 0}));
+    }
+    auto reduced = read("{suggestedName: 'φάκελος/αλγόριθμος.psg', extension: '.psg', bytes: []}");
+    ASSERT_TRUE(std::holds_alternative<SaveRequest>(reduced));
+    EXPECT_EQ(std::get<SaveRequest>(reduced).proposedName, "αλγόριθμος.psg");
+}
+
+struct Refusal {
+    const char* record;
+    std::string message;
+};
+
+TEST_F(SaveArguments, RefusesBeforeAnyDialog) {
+    const std::string extension = kUnsupportedExtensionMessage;
+    const std::string name = kInvalidFileNameMessage;
+    const std::string bytes = kBadBytesMessage;
+    const std::string record = kBadRecordMessage;
+    const std::vector<Refusal> cases = {
+        {"{suggestedName: 'a.vex', extension: '.VEX', bytes: []}", extension},
+        {"{suggestedName: 'a.vex', extension: '.vex ', bytes: []}", extension},
+        {"{suggestedName: 'a.vex', extension: 'vex', bytes: []}", extension},
+        {"{suggestedName: 'a.vex', extension: '.txt', bytes: []}", extension},
+        {"{suggestedName: 'a.vex', bytes: []}", extension},
+        {"{suggestedName: 'a.vex', extension: new String('.vex'), bytes: []}", extension},
+        // The extension is checked first, whatever else is wrong.
+        {"{suggestedName: '', extension: '.VEX', bytes: [300]}", extension},
+        {"{suggestedName: '', extension: '.vex', bytes: []}", name},
+        {"{suggestedName: 'folder/..', extension: '.vex', bytes: []}", name},
+        {"{suggestedName: 'a\\u0000b.vex', extension: '.vex', bytes: []}", name},
+        {"{suggestedName: 42, extension: '.vex', bytes: []}", name},
+        {"{extension: '.vex', bytes: []}", name},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: [256]}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: [-1]}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: [1.5]}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: [NaN]}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: ['1']}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: [1, , 2]}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: 'ÿþ'}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: Int16Array.of(1000)}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex'}", bytes},
+        {"null", record},
+        {"'a.vex'", record},
+        {"['a.vex', '.vex', []]", record},
+    };
+    for (const Refusal& c : cases) EXPECT_EQ(refusal(c.record), c.message) << c.record;
+}
+
+}  // namespace
+}  // namespace vex::host
