@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build run test test-core test-asan test-web bench fuzz format clean
+.PHONY: all setup build desktop run test test-core test-asan test-web test-host bench fuzz format clean
 
 all: build
 
@@ -18,12 +18,16 @@ build: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Until the desktop workbench lands, `make run` runs the command line on an example program.
-run: build
-	@echo "VEX: the desktop workbench is not built yet; running the command line on examples/athroisma.vex."
-	@$(BUILD)/vex run --echo examples/athroisma.vex
+# The desktop workbench: the host with the assembled page compiled into it.
+desktop: build
+	@cmake --build $(BUILD) -j $(JOBS) --target vex-desktop
 
-test: test-core test-asan test-web
+run: desktop
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "VEX: no display here. Use 'make serve' and open the address it prints in a browser."; exit 1; fi
+	@$(BUILD)/vex-desktop
+
+test: test-core test-asan test-web test-host
 
 test-core: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -33,6 +37,11 @@ test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEX_WERROR=ON -DVEX_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# The desktop host under a virtual display: window, bundle, bridge, save dialog, runs, closing.
+test-host: desktop
+	@cmake --build $(BUILD) -j $(JOBS) --target vex_host_driver
+	@tests/host/run-driver $(BUILD)
 
 # Unit tests of the page modules that need no browser.
 test-web:

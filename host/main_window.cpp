@@ -24,8 +24,11 @@ struct MainWindow {
     WindowServices services;
     GtkWindow* texts = nullptr;  // weak: cleared when the text window goes
     bool closeApproved = false;
+    enum class Closing { No, AskingPage, AskingUser } closing = Closing::No;
+    std::unique_ptr<GCancellable, decltype(&g_object_unref)> cancellable{g_cancellable_new(), g_object_unref};
 
     ~MainWindow() {
+        g_cancellable_cancel(cancellable.get());
         if (texts != nullptr) {
             GtkWindow* window = texts;
             g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&texts));
@@ -133,20 +136,68 @@ gboolean onMainPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     return TRUE;
 }
 
-// The close button asks the page, whose leave-page confirmation guards unsaved work; the window
-// goes when the page agrees (the view's "close"). A page that cannot answer does not hold it.
-gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* main = static_cast<MainWindow*>(data);
-    if (main->closeApproved || !webkit_web_view_get_is_web_process_responsive(main->view)) return FALSE;
-    webkit_web_view_try_close(main->view);
-    return TRUE;
-}
+// Asks the page's own leave-page handler whether it holds unsaved work, without unloading it.
+constexpr const char* kHasUnsavedWork = R"((() => {
+    const leaving = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(leaving);
+    return leaving.defaultPrevented;
+})())";
 
-void onPageClose(WebKitWebView*, gpointer data) {
-    auto* main = static_cast<MainWindow*>(data);
+void closeNow(MainWindow* main) {
     main->closeApproved = true;
     gtk_widget_destroy(GTK_WIDGET(main->window));
 }
+
+void onLeaveAnswer(GtkDialog* dialog, int response, gpointer data) {
+    auto* main = static_cast<MainWindow*>(data);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    main->closing = MainWindow::Closing::No;
+    if (response == GTK_RESPONSE_OK) closeNow(main);
+}
+
+void ask(MainWindow* main, const char* title, const char* detail, const char* stay) {
+    main->closing = MainWindow::Closing::AskingUser;
+    GtkWidget* question = newLeaveQuestion(main->window, title, detail, stay, kCloseButton);
+    g_signal_connect(question, "response", G_CALLBACK(onLeaveAnswer), main);
+    gtk_widget_show(question);
+}
+
+void onUnsavedWorkAnswer(GObject* view, GAsyncResult* result, gpointer data) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) unsaved = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the window is gone
+    auto* main = static_cast<MainWindow*>(data);
+    if (main->closing != MainWindow::Closing::AskingPage) return;  // the user was asked meanwhile
+    // A page that cannot tell is treated as holding work.
+    if (unsaved != nullptr && jsc_value_is_boolean(unsaved) && !jsc_value_to_boolean(unsaved)) {
+        closeNow(main);
+    } else {
+        ask(main, kLeaveTitle, kLeaveDetail, kStayButton);
+    }
+}
+
+// The close button never loses unsaved work: the page's leave-page handler says whether there is
+// any, and the host asks before closing over it. (The view's own try-close gives up waiting for
+// the page after a fixed fraction of a second and closes regardless, which a busy machine can
+// exceed.) A page that does not answer cannot be asked: the host asks the user instead.
+gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* main = static_cast<MainWindow*>(data);
+    if (main->closeApproved) return FALSE;
+    const bool responsive = webkit_web_view_get_is_web_process_responsive(main->view);
+    if (main->closing == MainWindow::Closing::AskingUser) return TRUE;
+    if (main->closing == MainWindow::Closing::AskingPage && responsive) return TRUE;
+    if (responsive) {
+        main->closing = MainWindow::Closing::AskingPage;
+        webkit_web_view_evaluate_javascript(main->view, kHasUnsavedWork, -1, nullptr, nullptr, main->cancellable.get(),
+                                            onUnsavedWorkAnswer, main);
+    } else {
+        ask(main, kUnresponsiveTitle, kUnresponsiveDetail, kWaitButton);
+    }
+    return TRUE;
+}
+
+// The page itself asked to close (window.close()).
+void onPageClose(WebKitWebView*, gpointer data) { closeNow(static_cast<MainWindow*>(data)); }
 
 // A page whose process died starts afresh rather than leaving a blank window.
 void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {

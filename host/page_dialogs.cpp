@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kOkButton = "Εντάξει";
 constexpr const char* kCancelButton = "Άκυρο";
+constexpr auto kModal = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
 
 struct OpenDialog {
     WebKitScriptDialog* script;
@@ -37,44 +38,41 @@ void onResponse(GtkDialog* dialog, int response, gpointer data) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* script, gpointer) {
+GtkWindow* windowOf(WebKitWebView* view) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(script);
-    const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+}
 
-    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               leaving ? GTK_MESSAGE_WARNING : GTK_MESSAGE_QUESTION,
-                                               GTK_BUTTONS_NONE, "%s",
-                                               leaving ? kLeaveTitle : webkit_script_dialog_get_message(script));
+GtkWidget* newPageQuestion(GtkWindow* parent, WebKitScriptDialog* script, GtkWidget** entry) {
+    GtkWidget* dialog = gtk_message_dialog_new(parent, kModal, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                               webkit_script_dialog_get_message(script));
     gtk_window_set_title(GTK_WINDOW(dialog), kApplicationTitle);
-    if (leaving) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", kLeaveDetail);
-
-    GtkWidget* entry = nullptr;
-    switch (type) {
-        case WEBKIT_SCRIPT_DIALOG_ALERT:
-            gtk_dialog_add_button(GTK_DIALOG(dialog), kOkButton, GTK_RESPONSE_OK);
-            break;
+    switch (webkit_script_dialog_get_dialog_type(script)) {
         case WEBKIT_SCRIPT_DIALOG_PROMPT:
-            entry = gtk_entry_new();
-            gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(script));
-            gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-            gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry, FALSE,
+            *entry = gtk_entry_new();
+            gtk_entry_set_text(GTK_ENTRY(*entry), webkit_script_dialog_prompt_get_default_text(script));
+            gtk_entry_set_activates_default(GTK_ENTRY(*entry), TRUE);
+            gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), *entry, FALSE,
                              FALSE, 0);
-            gtk_widget_show(entry);
+            gtk_widget_show(*entry);
             [[fallthrough]];
         case WEBKIT_SCRIPT_DIALOG_CONFIRM:
             gtk_dialog_add_button(GTK_DIALOG(dialog), kCancelButton, GTK_RESPONSE_CANCEL);
+            [[fallthrough]];
+        default:
             gtk_dialog_add_button(GTK_DIALOG(dialog), kOkButton, GTK_RESPONSE_OK);
-            break;
-        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-            gtk_dialog_add_button(GTK_DIALOG(dialog), kStayButton, GTK_RESPONSE_CANCEL);
-            gtk_dialog_add_button(GTK_DIALOG(dialog), kLeaveButton, GTK_RESPONSE_OK);
+            gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
             break;
     }
-    // Enter keeps the work: staying is the default of the leave-page question.
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), leaving ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK);
+    return dialog;
+}
 
+gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* script, gpointer) {
+    GtkWidget* entry = nullptr;
+    GtkWidget* dialog =
+        webkit_script_dialog_get_dialog_type(script) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM
+            ? newLeaveQuestion(windowOf(view), kLeaveTitle, kLeaveDetail, kStayButton, kReloadButton)
+            : newPageQuestion(windowOf(view), script, &entry);
     auto* open = g_new(OpenDialog, 1);
     *open = OpenDialog{webkit_script_dialog_ref(script), entry};
     g_signal_connect(dialog, "response", G_CALLBACK(onResponse), open);
@@ -83,6 +81,18 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* script, gpointe
 }
 
 }  // namespace
+
+GtkWidget* newLeaveQuestion(GtkWindow* parent, const char* title, const char* detail, const char* stay,
+                            const char* leave) {
+    GtkWidget* dialog = gtk_message_dialog_new(parent, kModal, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", title);
+    gtk_window_set_title(GTK_WINDOW(dialog), kApplicationTitle);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), stay, GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), leave, GTK_RESPONSE_OK);
+    // Enter keeps the work.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    return dialog;
+}
 
 void handlePageDialogs(WebKitWebView* view) { g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), nullptr); }
 

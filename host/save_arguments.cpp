@@ -2,7 +2,6 @@
 
 #include <glib-object.h>
 
-#include <cmath>
 #include <optional>
 
 #include "save_file.hpp"
@@ -22,27 +21,31 @@ std::optional<std::string> stringField(JSCValue* record, const char* name) {
     return std::string(data != nullptr ? data : "", size);
 }
 
+// Checks and packs the bytes inside the JavaScript engine: element by element through the
+// JSCValue API a 2 MiB file takes many seconds, in the engine a few milliseconds.
+constexpr const char* kPackBytes = R"((function (bytes) {
+    if (bytes instanceof Uint8Array) return bytes;
+    if (!Array.isArray(bytes)) return null;
+    const packed = new Uint8Array(bytes.length);
+    for (let i = 0; i < bytes.length; i++) {
+        const byte = bytes[i];
+        if (typeof byte !== 'number' || !Number.isInteger(byte) || byte < 0 || byte > 255) return null;
+        packed[i] = byte;
+    }
+    return packed;
+}))";
+
 std::optional<std::vector<std::uint8_t>> bytesField(JSCValue* record) {
     g_autoptr(JSCValue) field = jsc_value_object_get_property(record, "bytes");
     if (field == nullptr) return std::nullopt;
-    if (jsc_value_is_typed_array(field) && jsc_value_typed_array_get_type(field) == JSC_TYPED_ARRAY_UINT8) {
-        gsize length = 0;
-        const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(field, &length));
-        return std::vector<std::uint8_t>(data, data + length);
-    }
-    if (!jsc_value_is_array(field)) return std::nullopt;
-    g_autoptr(JSCValue) lengthValue = jsc_value_object_get_property(field, "length");
-    const double length = jsc_value_to_double(lengthValue);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(length));
-    for (guint i = 0; i < static_cast<guint>(length); ++i) {
-        g_autoptr(JSCValue) element = jsc_value_object_get_property_at_index(field, i);
-        if (!jsc_value_is_number(element)) return std::nullopt;
-        const double byte = jsc_value_to_double(element);
-        if (!(byte >= 0 && byte <= 255) || std::floor(byte) != byte) return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(byte));
-    }
-    return bytes;
+    JSCContext* context = jsc_value_get_context(record);
+    g_autoptr(JSCValue) pack = jsc_context_evaluate(context, kPackBytes, -1);
+    g_autoptr(JSCValue) packed = jsc_value_function_call(pack, JSC_TYPE_VALUE, field, G_TYPE_NONE);
+    if (jsc_context_get_exception(context) != nullptr) jsc_context_clear_exception(context);
+    if (packed == nullptr || !jsc_value_is_typed_array(packed)) return std::nullopt;
+    gsize length = 0;
+    const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(packed, &length));
+    return std::vector<std::uint8_t>(data, data + length);
 }
 
 }  // namespace
