@@ -3,10 +3,19 @@
 // overlay beneath it shows the same text with keywords, string literals and comments coloured.
 // The overlay only mirrors the editor: it never changes the text a run gets or a file keeps.
 
-import {
-    isCommentStart, isLineEnd, isQuote, isWordStart, literalEnd, tableFor, wordEnd, wordKey,
-} from './words.js';
+import { tableFor, wordKey } from './words.js';
 import { guarded, reportAidFailure } from './editor-edits.js';
+
+/** @typedef {import('./words.js').KeywordTable} KeywordTable */
+
+// The tokens that get a colour, in the order a scan tries them at one position: a literal from a
+// quote to the same quote (a doubled quote stays inside; an unclosed one ends with the line), a
+// comment from "!" (or "//" in Ψευδογλώσσα) to the end of the line, and a word. Anything between
+// two matches is plain text. Lines are matched one at a time, since no token crosses a line end.
+const WORD_SOURCE = String.raw`[\p{L}_][\p{L}\p{Nd}\p{M}_]*`;
+const LITERAL_SOURCE = String.raw`'(?:[^'\r]|'')*'?|"(?:[^"\r]|"")*"?`;
+const GLOSSA_TOKENS = new RegExp(`${LITERAL_SOURCE}|![^\\r]*|${WORD_SOURCE}`, 'gu');
+const PSEUDO_TOKENS = new RegExp(`${LITERAL_SOURCE}|(?:!|//)[^\\r]*|${WORD_SOURCE}`, 'gu');
 
 const ESCAPES = /[&<>"']/g;
 /** @type {Record<string, string>} */
@@ -15,6 +24,62 @@ const REFERENCES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'":
 /** @param {string} text */
 function escapeHtml(text) {
     return text.replace(ESCAPES, (c) => REFERENCES[c]);
+}
+
+// Whether a word is a keyword, remembered per table: a program repeats its words, and decomposing
+// each one again on every keystroke would cost more than the rest of the scan.
+/** @type {WeakMap<KeywordTable, Map<string, boolean>>} */
+const keywordCache = new WeakMap();
+const CACHE_LIMIT = 20000;
+
+/** @param {KeywordTable} keys @param {string} word */
+function isKeyword(keys, word) {
+    let cache = keywordCache.get(keys);
+    if (!cache) keywordCache.set(keys, (cache = new Map()));
+    let known = cache.get(word);
+    if (known === undefined) {
+        if (cache.size >= CACHE_LIMIT) cache.clear();
+        known = keys.has(wordKey(word));
+        cache.set(word, known);
+    }
+    return known;
+}
+
+/**
+ * The markup of one line (without its line end).
+ * @param {string} line
+ * @param {KeywordTable} keys
+ * @param {RegExp} tokens
+ */
+function lineHtml(line, keys, tokens) {
+    let html = '';
+    let plainFrom = 0;
+    tokens.lastIndex = 0;
+    for (let m = tokens.exec(line); m !== null; m = tokens.exec(line)) {
+        const token = m[0];
+        const first = token.charCodeAt(0);
+        let cls;
+        if (first === 39 || first === 34) cls = 'syn-string';
+        else if (first === 33 || first === 47) cls = 'syn-comment';
+        else if (isKeyword(keys, token)) cls = 'syn-keyword';
+        else continue;
+        if (plainFrom < m.index) html += escapeHtml(line.slice(plainFrom, m.index));
+        html += `<span class="${cls}">${escapeHtml(token)}</span>`;
+        plainFrom = m.index + token.length;
+    }
+    return plainFrom === 0 && html === '' ? escapeHtml(line) : html + escapeHtml(line.slice(plainFrom));
+}
+
+/**
+ * Markup for each line of a text, each followed by its line end.
+ * @param {readonly string[]} lines
+ * @param {string} mode
+ * @returns {string[]}
+ */
+function linesHtml(lines, mode) {
+    const keys = tableFor(mode);
+    const tokens = mode === 'pseudo' ? PSEUDO_TOKENS : GLOSSA_TOKENS;
+    return lines.map((line) => lineHtml(line, keys, tokens) + '\n');
 }
 
 /**
@@ -27,43 +92,7 @@ function escapeHtml(text) {
  * @returns {string}
  */
 export function highlightHtml(text, mode) {
-    const keys = tableFor(mode);
-    const slashComments = mode === 'pseudo';
-    const n = text.length;
-    /** @type {string[]} */
-    const out = [];
-    let plainFrom = 0; // start of the plain text not yet written
-    let i = 0;
-
-    /** @param {number} start @param {number} end @param {string} cls */
-    const span = (start, end, cls) => {
-        if (plainFrom < start) out.push(escapeHtml(text.slice(plainFrom, start)));
-        out.push('<span class="', cls, '">', escapeHtml(text.slice(start, end)), '</span>');
-        plainFrom = end;
-    };
-
-    while (i < n) {
-        const c = text.charCodeAt(i);
-        if (isQuote(c)) {
-            const end = literalEnd(text, i);
-            span(i, end, 'syn-string');
-            i = end;
-        } else if (isCommentStart(text, i, slashComments)) {
-            let end = i + 1;
-            while (end < n && !isLineEnd(text.charCodeAt(end))) end++;
-            span(i, end, 'syn-comment');
-            i = end;
-        } else if (isWordStart(text, i)) {
-            const end = wordEnd(text, i);
-            if (keys.has(wordKey(text.slice(i, end)))) span(i, end, 'syn-keyword');
-            i = end;
-        } else {
-            i++;
-        }
-    }
-    if (plainFrom < n) out.push(escapeHtml(text.slice(plainFrom)));
-    out.push('\n');
-    return out.join('');
+    return linesHtml(text.split('\n'), mode).join('');
 }
 
 /** Elements outside the editor whose clicks may bring new text or a new mode. */
@@ -98,13 +127,62 @@ export function initSyntaxHighlight(editor, overlay, readMode) {
         overlay.scrollLeft = editor.scrollLeft;
     });
 
+    // The editor's vertical scroll bar narrows its text; the overlay's style sheet reserves the
+    // same width, or long lines would wrap at other places than the editor's.
+    let scrollbar = -1;
+    const matchScrollbar = () => {
+        const width = Math.max(0, editor.offsetWidth - editor.clientWidth - (overlay.offsetWidth - overlay.clientWidth));
+        if (width !== scrollbar) {
+            scrollbar = width;
+            overlay.style.setProperty('--code-scrollbar', `${width}px`);
+        }
+    };
+
+    // The overlay holds one inline span per line (its markup and its line end), so that a
+    // keystroke replaces only the lines it changed. Inline spans leave the layout untouched.
+    /** @type {string[]} */
+    let shownLines = [];
+    const template = doc.createElement('template');
+    const range = doc.createRange();
+
+    /** @param {readonly string[]} lines @param {string} mode */
+    const fragment = (lines, mode) => {
+        template.innerHTML = linesHtml(lines, mode).map((html) => `<div>${html}</div>`).join('');
+        return template.content;
+    };
+
+    /** @param {string[]} lines @param {string} mode */
+    const update = (lines, mode) => {
+        const before = shownLines.length;
+        const after = lines.length;
+        const nodes = overlay.childNodes;
+        if (mode !== shownMode || nodes.length !== before) {
+            overlay.replaceChildren(fragment(lines, mode));
+            return;
+        }
+        const limit = Math.min(before, after);
+        let head = 0;
+        while (head < limit && shownLines[head] === lines[head]) head++;
+        let tail = 0;
+        while (tail < limit - head && shownLines[before - 1 - tail] === lines[after - 1 - tail]) tail++;
+        if (before - tail > head) {
+            range.setStartBefore(nodes[head]);
+            range.setEndAfter(nodes[before - tail - 1]);
+            range.deleteContents();
+        }
+        if (after - tail > head) overlay.insertBefore(fragment(lines.slice(head, after - tail), mode), nodes[head] ?? null);
+    };
+
     const render = () => {
         pending = false;
+        matchScrollbar();
         const text = editor.value;
         const mode = readMode();
         // Key releases and clicks ask again after every edit: only a new text or mode costs work.
         if (text !== shownText || mode !== shownMode) {
-            overlay.innerHTML = highlightHtml(text, mode);
+            const lines = text.split('\n');
+            update(lines, mode);
+            shownLines = lines;
             shownText = text;
             shownMode = mode;
         }
@@ -133,8 +211,10 @@ export function initSyntaxHighlight(editor, overlay, readMode) {
     for (const id of TEXT_CHANGING_BUTTONS) doc.getElementById(id)?.addEventListener('click', request);
     doc.getElementById('file')?.addEventListener('change', () => setTimeout(request, 0));
 
-    const workspace = doc.getElementById('workspace');
     const View = doc.defaultView;
+    if (View && 'ResizeObserver' in View) new View.ResizeObserver(guarded(aid, matchScrollbar)).observe(editor);
+
+    const workspace = doc.getElementById('workspace');
     if (workspace && View) {
         const observer = new View.MutationObserver(guarded(aid, () => {
             if (editor.value !== shownText || readMode() !== shownMode) request();

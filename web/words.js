@@ -29,7 +29,8 @@ export const COMMON_WORDS = Object.freeze([
 ]);
 
 const ACCENTS = /[\u0300-\u036f]/g;
-const NON_ASCII = /[^\x00-\x7f]/;
+// Words made only of ASCII and unaccented Greek letters need no decomposition.
+const MAY_DECOMPOSE = /[^\x00-\x7f\u0391-\u03a9\u03b1-\u03c9]/;
 
 /**
  * The key by which keywords are compared: decomposed, without accents, upper case
@@ -38,7 +39,7 @@ const NON_ASCII = /[^\x00-\x7f]/;
  * @returns {string}
  */
 export function wordKey(word) {
-    if (!NON_ASCII.test(word)) return word.toUpperCase();
+    if (!MAY_DECOMPOSE.test(word)) return word.toUpperCase();
     return word.normalize('NFD').replace(ACCENTS, '').toUpperCase();
 }
 
@@ -74,20 +75,24 @@ export function tableFor(mode) {
 const LETTER = /\p{L}/u;
 const WORD_PART = /[\p{L}\p{Nd}\p{M}_]/u;
 
+// Classes of the first code points (Latin, Greek, Cyrillic and more), worked out once: bit 1 a
+// word may start here, bit 2 a word may go on here. Keystrokes rescan text, so this is hot.
+const TABLE_SIZE = 0x800;
+const START = 1, PART = 2;
+const classes = new Uint8Array(TABLE_SIZE);
+for (let cp = 0; cp < TABLE_SIZE; cp++) {
+    const ch = String.fromCodePoint(cp);
+    classes[cp] = (LETTER.test(ch) || cp === 95 ? START : 0) | (WORD_PART.test(ch) ? PART : 0);
+}
+
 /** @param {number} cp a code point */
 function isStartCode(cp) {
-    if (cp < 128) return (cp >= 65 && cp <= 90) || (cp >= 97 && cp <= 122) || cp === 95;
-    if (cp >= 0x3b1 && cp <= 0x3c9) return true; // Greek small letters, the usual case
-    return LETTER.test(String.fromCodePoint(cp));
+    return cp < TABLE_SIZE ? (classes[cp] & START) !== 0 : LETTER.test(String.fromCodePoint(cp));
 }
 
 /** @param {number} cp a code point */
 function isPartCode(cp) {
-    if (cp < 128) {
-        return (cp >= 65 && cp <= 90) || (cp >= 97 && cp <= 122) || (cp >= 48 && cp <= 57) || cp === 95;
-    }
-    if (cp >= 0x3b1 && cp <= 0x3c9) return true;
-    return WORD_PART.test(String.fromCodePoint(cp));
+    return cp < TABLE_SIZE ? (classes[cp] & PART) !== 0 : WORD_PART.test(String.fromCodePoint(cp));
 }
 
 /**
