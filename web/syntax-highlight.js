@@ -138,8 +138,9 @@ export function initSyntaxHighlight(editor, overlay, readMode) {
         }
     };
 
-    // The overlay holds one inline span per line (its markup and its line end), so that a
-    // keystroke replaces only the lines it changed. Inline spans leave the layout untouched.
+    // The overlay holds one block per line (its markup and its line end), so that a keystroke
+    // replaces and lays out only the lines it changed. Every line end is a forced break anyway,
+    // so the blocks wrap exactly as the editor's single text does.
     /** @type {string[]} */
     let shownLines = [];
     const template = doc.createElement('template');
