@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build run test test-core test-asan bench fuzz format clean
+.PHONY: all setup build run test test-core test-asan test-web bench fuzz format clean
 
 all: build
 
@@ -33,6 +33,13 @@ test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEX_WERROR=ON -DVEX_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# The page modules under Node, and the editor aids in headless Chromium.
+test-web: setup node_modules/.package-lock.json
+	@node --test tests/web/
+
+node_modules/.package-lock.json: package.json package-lock.json
+	@npm ci --no-audit --no-fund
 
 bench: build
 	@python3 bench/run.py $(BUILD)/vex
