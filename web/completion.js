@@ -3,7 +3,7 @@
 // in a small list beside the caret. Up and Down choose, Tab or Enter insert, Escape closes it.
 
 import { keywordSuggestions } from './keywords.js';
-import { guarded, replaceRange } from './editor-edits.js';
+import { guarded, replaceRange, startAid } from './editor-edits.js';
 import { insideLiteralOrComment, isWordChar, wordStartBefore } from './words.js';
 
 /** Padding of the editor's text area and the fallback line height, in pixels. */
@@ -77,6 +77,11 @@ export function wordToComplete(text, selStart, selEnd, mode) {
  *   refreshes the position)
  */
 export function bindCompletion(editor, list, readMode, onInsert) {
+    startAid('completion', () => bindList(editor, list, readMode, onInsert));
+}
+
+/** @type {typeof bindCompletion} */
+function bindList(editor, list, readMode, onInsert) {
     const aid = 'completion';
     const doc = editor.ownerDocument;
     const view = doc.defaultView;

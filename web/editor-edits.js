@@ -125,3 +125,19 @@ export function guarded(aid, handler) {
         }
     };
 }
+
+/**
+ * Starts an aid; a fault while binding it is reported and leaves the page without that aid.
+ * @template T
+ * @param {string} aid
+ * @param {() => T} start
+ * @returns {T | undefined}
+ */
+export function startAid(aid, start) {
+    try {
+        return start();
+    } catch (err) {
+        reportAidFailure(aid, err);
+        return undefined;
+    }
+}

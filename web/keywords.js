@@ -4,7 +4,7 @@
 // case and accents were typed. Literals and comments are never touched, nor is text the page
 // itself puts in the editor (Open, New, mode switches, formatting).
 
-import { applyEdits, changedRange, guarded, isAidEdit, replaceRange } from './editor-edits.js';
+import { applyEdits, changedRange, guarded, isAidEdit, replaceRange, startAid } from './editor-edits.js';
 import {
     GLOSSA_TABLE, PSEUDO_TABLE, isLineEnd, isQuote, isWordChar, isWordStart, lineStart, literalEnd,
     tableFor, wordEnd, wordKey, wordStartBefore,
@@ -99,6 +99,11 @@ function isHistory(event) {
  * @param {() => void} onChange runs after every handled edit (the position refresh)
  */
 export function bindKeywordInput(editor, readMode, onChange) {
+    startAid('keywords', () => bindKeywords(editor, readMode, onChange));
+}
+
+/** @type {typeof bindKeywordInput} */
+function bindKeywords(editor, readMode, onChange) {
     const aid = 'keywords';
     let before = editor.value;
     let composing = false;

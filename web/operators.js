@@ -3,7 +3,7 @@
 // "≤" and "≥". Only what the user has just inserted is converted, never inside literals or
 // comments, so deleting a symbol or undoing its conversion leaves the two characters alone.
 
-import { applyEdits, changedRange, guarded, isAidEdit } from './editor-edits.js';
+import { applyEdits, changedRange, guarded, isAidEdit, startAid } from './editor-edits.js';
 import { isLineEnd, isQuote, lineStart, literalEnd } from './words.js';
 
 /** @typedef {import('./editor-edits.js').Edit} Edit */
@@ -57,6 +57,11 @@ export function operatorEdits(text, from = 0, to = text.length) {
  * @param {() => void} onChange runs after every handled edit (the position refresh)
  */
 export function bindOperatorInput(editor, readMode, onChange) {
+    startAid('operators', () => bindOperators(editor, readMode, onChange));
+}
+
+/** @type {typeof bindOperatorInput} */
+function bindOperators(editor, readMode, onChange) {
     const aid = 'operators';
     let before = editor.value;
     let composing = false;

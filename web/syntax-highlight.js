@@ -4,7 +4,7 @@
 // The overlay only mirrors the editor: it never changes the text a run gets or a file keeps.
 
 import { tableFor, wordKey } from './words.js';
-import { guarded, reportAidFailure } from './editor-edits.js';
+import { guarded, reportAidFailure, startAid } from './editor-edits.js';
 
 /** @typedef {import('./words.js').KeywordTable} KeywordTable */
 
@@ -115,6 +115,11 @@ const TEXT_CHANGING_BUTTONS = ['glossa', 'pseudo', 'new', 'format-code', 'run', 
  * @returns {() => void} a function that requests a rendering
  */
 export function initSyntaxHighlight(editor, overlay, readMode) {
+    return startAid('syntax-highlight', () => bindOverlay(editor, overlay, readMode)) ?? (() => {});
+}
+
+/** @type {typeof initSyntaxHighlight} */
+function bindOverlay(editor, overlay, readMode) {
     const aid = 'syntax-highlight';
     const doc = editor.ownerDocument;
     let pending = false;
