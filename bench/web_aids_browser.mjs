@@ -16,9 +16,26 @@ if (!haveChromium()) {
 }
 
 const server = process.argv[2] ? null : await serve();
-const url = process.argv[2] ?? `${server?.url}tests/web/fixtures/editor.html`;
+const fixture = `${server?.url}tests/web/fixtures/editor.html`;
+// Without a URL, the bare text field (no aids) is measured too, as the floor of the figure.
+const pages = process.argv[2]
+    ? [[process.argv[2], 'keystroke to highlighted frame, 2 000 lines']]
+    : [[`${fixture}?only=none`, 'keystroke to frame, bare text field, 2 000 lines'],
+        [fixture, 'keystroke to highlighted frame, 2 000 lines']];
 const browser = await startChromium();
 try {
+    for (const [url, what] of pages) await measure(url, what, url.includes('only=none'));
+} finally {
+    await browser.close();
+    await server?.close();
+}
+
+/**
+ * @param {string} url
+ * @param {string} what
+ * @param {boolean} bare the page has no overlay to check
+ */
+async function measure(url, what, bare) {
     const page = await browser.context.newPage();
     await page.setViewportSize({ width: 1360, height: 900 });
     await page.goto(url);
@@ -50,17 +67,15 @@ try {
         await page.waitForTimeout(20);
     }
     const times = /** @type {number[]} */ (await page.evaluate(() => /** @type {any} */ (window).vexBenchTimes));
-    const overlayOk = await page.evaluate(() => {
+    const overlayOk = bare || await page.evaluate(() => {
         const editor = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
         return document.getElementById('code-highlight')?.textContent === editor.value + '\n';
     });
     times.sort((a, b) => a - b);
     const median = times[Math.floor(times.length / 2)];
     const p90 = times[Math.floor(times.length * 0.9)];
-    console.log(`keystroke to highlighted frame, 2 000 lines (${times.length} keys)`.padEnd(52) +
-        ` median ${median.toFixed(1)} ms, 90th percentile ${p90.toFixed(1)} ms  (target one frame, 16 ms)` +
-        (overlayOk ? '' : '  OVERLAY OUT OF STEP'));
-} finally {
-    await browser.close();
-    await server?.close();
+    console.log(`${what} (${times.length} keys)`.padEnd(60) +
+        ` median ${median.toFixed(1)} ms, 90th percentile ${p90.toFixed(1)} ms` +
+        (bare ? '' : '  (target one frame, 16 ms)') + (overlayOk ? '' : '  OVERLAY OUT OF STEP'));
+    await page.close();
 }

@@ -111,9 +111,18 @@ function bindList(editor, list, readMode, onInsert) {
             buttons[k].setAttribute('aria-selected', String(active));
             if (active) {
                 editor.setAttribute('aria-activedescendant', buttons[k].id);
-                /** @type {HTMLElement} */ (buttons[k]).scrollIntoView?.({ block: 'nearest' });
+                keepInView(/** @type {HTMLElement} */ (buttons[k]));
             }
         }
+    };
+
+    // Scrolls the list alone (never the page or the editor) to show the selected choice.
+    const keepInView = (/** @type {HTMLElement} */ button) => {
+        if (list.hidden) return;
+        const top = button.offsetTop;
+        const bottom = top + button.offsetHeight;
+        if (top < list.scrollTop) list.scrollTop = top;
+        else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
     };
 
     const place = () => {
@@ -149,6 +158,7 @@ function bindList(editor, list, readMode, onInsert) {
         markSelected();
         place();
         list.hidden = false;
+        list.scrollTop = 0;
     };
 
     /** @param {string} choice */

@@ -95,6 +95,10 @@ export function highlightHtml(text, mode) {
     return linesHtml(text.split('\n'), mode).join('');
 }
 
+/** Lines per run of line blocks in the overlay, and the most lines an edit patches in place. */
+const RUN_LINES = 64;
+const MAX_PATCH_LINES = 512;
+
 /** Elements outside the editor whose clicks may bring new text or a new mode. */
 const TEXT_CHANGING_BUTTONS = ['glossa', 'pseudo', 'new', 'format-code', 'run', 'step-into', 'step-over'];
 
@@ -143,27 +147,51 @@ function bindOverlay(editor, overlay, readMode) {
         }
     };
 
-    // The overlay holds one block per line (its markup and its line end), so that a keystroke
-    // replaces and lays out only the lines it changed. Every line end is a forced break anyway,
-    // so the blocks wrap exactly as the editor's single text does.
+    // The overlay holds one block per line (its markup and its line end), grouped in runs of
+    // blocks, so that a keystroke replaces and lays out only the lines it changed and one run.
+    // Every line end is a forced break anyway: the blocks wrap exactly as the editor's text does.
     /** @type {string[]} */
     let shownLines = [];
+    /** @type {Element[]} */
+    let lineNodes = [];
     const template = doc.createElement('template');
-    const range = doc.createRange();
 
-    /** @param {readonly string[]} lines @param {string} mode */
-    const fragment = (lines, mode) => {
+    /** @param {readonly string[]} lines @param {string} mode @returns {Element[]} */
+    const build = (lines, mode) => {
         template.innerHTML = linesHtml(lines, mode).map((html) => `<div>${html}</div>`).join('');
-        return template.content;
+        return Array.from(template.content.children);
+    };
+
+    /** @param {Element[]} nodes */
+    const newRun = (nodes) => {
+        const run = doc.createElement('div');
+        run.append(...nodes);
+        return run;
+    };
+
+    /** Splits a run grown past twice the usual length. @param {Element} run */
+    const splitRun = (run) => {
+        for (let current = run; current.childElementCount > 2 * RUN_LINES;) {
+            const rest = newRun(Array.from(current.children).slice(RUN_LINES));
+            current.after(rest);
+            current = rest;
+        }
+    };
+
+    /** @param {string[]} lines @param {string} mode */
+    const rebuild = (lines, mode) => {
+        lineNodes = build(lines, mode);
+        const runs = [];
+        for (let k = 0; k < lineNodes.length; k += RUN_LINES) runs.push(newRun(lineNodes.slice(k, k + RUN_LINES)));
+        overlay.replaceChildren(...runs);
     };
 
     /** @param {string[]} lines @param {string} mode */
     const update = (lines, mode) => {
         const before = shownLines.length;
         const after = lines.length;
-        const nodes = overlay.childNodes;
-        if (mode !== shownMode || nodes.length !== before) {
-            overlay.replaceChildren(fragment(lines, mode));
+        if (mode !== shownMode || lineNodes.length !== before || !lineNodes[0]?.isConnected) {
+            rebuild(lines, mode);
             return;
         }
         const limit = Math.min(before, after);
@@ -171,12 +199,30 @@ function bindOverlay(editor, overlay, readMode) {
         while (head < limit && shownLines[head] === lines[head]) head++;
         let tail = 0;
         while (tail < limit - head && shownLines[before - 1 - tail] === lines[after - 1 - tail]) tail++;
-        if (before - tail > head) {
-            range.setStartBefore(nodes[head]);
-            range.setEndAfter(nodes[before - tail - 1]);
-            range.deleteContents();
+        const removed = before - tail - head;
+        const added = after - tail - head;
+        if (removed > MAX_PATCH_LINES || added > MAX_PATCH_LINES) {
+            rebuild(lines, mode);
+            return;
         }
-        if (after - tail > head) overlay.insertBefore(fragment(lines.slice(head, after - tail), mode), nodes[head] ?? null);
+        // Where the new lines go: before the first unchanged line behind them, else at the end of
+        // the run of the last unchanged line in front of them.
+        const next = lineNodes[head + removed];
+        const previous = head > 0 ? lineNodes[head - 1] : undefined;
+        for (let k = head; k < head + removed; k++) {
+            const run = lineNodes[k].parentElement;
+            lineNodes[k].remove();
+            if (run && run.childElementCount === 0) run.remove();
+        }
+        const nodes = build(lines.slice(head, head + added), mode);
+        if (nodes.length > 0) {
+            if (next) next.before(...nodes);
+            else if (previous?.parentElement) previous.parentElement.append(...nodes);
+            else overlay.append(newRun(nodes));
+            const run = nodes[0].parentElement;
+            if (run) splitRun(run);
+        }
+        lineNodes.splice(head, removed, ...nodes);
     };
 
     const render = () => {

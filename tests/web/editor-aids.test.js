@@ -61,7 +61,7 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         const code = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
         const overlay = /** @type {HTMLElement} */ (document.getElementById('code-highlight'));
         const mode = /** @type {any} */ (window).vexAids.mode;
-        const shown = [...overlay.children].map((line) => line.innerHTML).join('');
+        const shown = [...overlay.children].flatMap((run) => [...run.children]).map((line) => line.innerHTML).join('');
         const expected = document.createElement('div');
         expected.innerHTML = highlightHtml(code.value, mode);
         return shown === expected.innerHTML;
@@ -227,6 +227,48 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         assert.ok(await overlayInStep(page), 'the overlay still follows');
         assert.deepEqual(page.errors, [], 'no fault escapes to the page');
         assert.ok(failures.some((f) => f.includes('keywords')), 'the failure is reported for developers');
+        await page.close();
+    });
+
+    test('the overlay patched edit by edit always equals a fresh rendering of the text', async () => {
+        const page = await open('?only=syntax-highlight');
+        const faults = await page.evaluate(async () => {
+            const { highlightHtml } = await import('/web/syntax-highlight.js');
+            const code = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
+            const overlay = /** @type {HTMLElement} */ (document.getElementById('code-highlight'));
+            const expected = document.createElement('div');
+            let seed = 7;
+            const random = (/** @type {number} */ n) => {
+                seed = (seed * 1103515245 + 12345) % 2147483648;
+                return seed % n;
+            };
+            const samples = ['x', '\n', 'ΑΝ ', "'", '! σχόλιο', '\n\n\n', 'ΤΕΛΟΣ_ΑΝ\n',
+                'ΓΡΑΨΕ "<&>"\n'.repeat(150), 'α\n'.repeat(300)];
+            const found = [];
+            code.focus();
+            for (let step = 0; step < 300; step++) {
+                const n = code.value.length;
+                const start = random(n + 1);
+                const end = random(4) === 0 ? Math.min(n, start + random(4000)) : start;
+                code.setSelectionRange(start, end);
+                const text = random(5) === 0 ? '' : samples[random(samples.length)];
+                if (text === '' && start === end) continue;
+                if (text === '') document.execCommand('delete');
+                else document.execCommand('insertText', false, text);
+                await new Promise((resolve) => setTimeout(resolve, 0));
+                const runs = [...overlay.children];
+                expected.innerHTML = highlightHtml(code.value, 'glossa');
+                const shown = runs.flatMap((run) => [...run.children]).map((line) => line.innerHTML).join('');
+                if (shown !== expected.innerHTML) found.push(`step ${step}: overlay differs`);
+                if (runs.some((run) => run.childElementCount === 0 || run.childElementCount > 128)) {
+                    found.push(`step ${step}: run sizes ${runs.map((r) => r.childElementCount)}`);
+                }
+                if (found.length > 0) break;
+            }
+            return { found, lines: code.value.split('\n').length };
+        });
+        assert.deepEqual(faults.found, []);
+        assert.ok(faults.lines > 200, `the text grew long enough to need many runs (${faults.lines} lines)`);
         await page.close();
     });
 
