@@ -58,23 +58,25 @@ export function carryPosition(pos, edit) {
  * @param {boolean} [asAid] mark the resulting input events as the aids' own
  */
 export function replaceRange(editor, start, end, text, asAid = true) {
-    const expected = editor.value.slice(0, start) + text + editor.value.slice(end);
+    const original = editor.value;
     const doc = editor.ownerDocument;
     let done = false;
     if (doc.activeElement === editor && typeof doc.execCommand === 'function') {
         if (asAid) replacing++;
         try {
             editor.setSelectionRange(start, end);
-            done = doc.execCommand('insertText', false, text) && editor.value === expected;
+            // Listeners of the insertion may change the text further; it happened all the same.
+            done = doc.execCommand('insertText', false, text) && editor.value !== original;
         } catch {
             done = false;
         } finally {
             if (asAid) replacing--;
         }
     }
-    if (!done) {
-        // No undoable insertion here (no focus, or a view without it): keep the text right.
-        editor.value = expected;
+    if (!done && editor.value === original) {
+        // No undoable insertion here (no focus, or a view without it): keep the text right, and
+        // the caret and scroll position where they were.
+        editor.setRangeText(text, start, end, 'preserve');
     }
     return done;
 }

@@ -241,17 +241,22 @@ function bindOverlay(editor, overlay, readMode) {
         copyScroll();
     };
 
+    // A rendering that failed half-way leaves the overlay unknown: the next one starts afresh.
+    const renderSafely = () => {
+        try {
+            render();
+        } catch (err) {
+            pending = false;
+            shownText = null;
+            shownMode = '';
+            reportAidFailure(aid, err);
+        }
+    };
+
     const request = guarded(aid, () => {
         if (pending) return;
         pending = true;
-        queueMicrotask(() => {
-            try {
-                render();
-            } catch (err) {
-                pending = false;
-                reportAidFailure(aid, err);
-            }
-        });
+        queueMicrotask(renderSafely);
     });
 
     editor.addEventListener('input', request);
@@ -274,10 +279,6 @@ function bindOverlay(editor, overlay, readMode) {
         observer.observe(workspace, { subtree: true, attributes: true, attributeFilter: ['class', 'hidden'] });
     }
 
-    try {
-        render();
-    } catch (err) {
-        reportAidFailure(aid, err);
-    }
+    renderSafely();
     return request;
 }
