@@ -22,6 +22,8 @@ export async function startChromium() {
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: CHROMIUM,
         headless: true,
+        // Scroll bars take room as on the desktop, so tests see the layout users get.
+        ignoreDefaultArgs: ['--hide-scrollbars'],
         args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
             '--disable-component-update', '--disable-sync'],
     });

@@ -272,6 +272,33 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         await page.close();
     });
 
+    test('long lines wrap in the overlay where they wrap in the editor, beside a scroll bar too', async () => {
+        for (const query of ['?only=syntax-highlight', '?only=syntax-highlight&scrollbar']) {
+            const page = await open(query);
+            const result = await page.evaluate(async () => {
+                const code = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
+                const overlay = /** @type {HTMLElement} */ (document.getElementById('code-highlight'));
+                // Lines of every length around the wrapping width, words and blanks among them.
+                const lines = [];
+                for (let n = 40; n < 160; n++) lines.push(n % 3 === 0 ? 'ΑΝ x '.repeat(n / 5) : 'x'.repeat(n));
+                code.value = lines.join('\n') + '\n\n';
+                code.dispatchEvent(new Event('input'));
+                await new Promise((resolve) => setTimeout(resolve, 50));
+                code.scrollTop = 1e6;
+                await new Promise((resolve) => setTimeout(resolve, 50));
+                return {
+                    scrollbar: code.offsetWidth - code.clientWidth,
+                    heights: [code.scrollHeight, overlay.scrollHeight],
+                    scroll: [code.scrollTop, overlay.scrollTop],
+                };
+            });
+            assert.equal(result.heights[1], result.heights[0], `${query}: same wrapped height`);
+            assert.equal(result.scroll[1], result.scroll[0], `${query}: same scroll offset at the bottom`);
+            if (query.includes('scrollbar')) assert.ok(result.scrollbar > 0, 'the scroll bar takes room');
+            await page.close();
+        }
+    });
+
     test('the overlay follows a new text that arrives with a change of classes in the working area', async () => {
         const page = await open();
         await page.evaluate(() => {
