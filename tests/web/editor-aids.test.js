@@ -285,7 +285,8 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
                 code.dispatchEvent(new Event('input'));
                 await new Promise((resolve) => setTimeout(resolve, 50));
                 code.scrollTop = 1e6;
-                await new Promise((resolve) => setTimeout(resolve, 50));
+                // The scroll event comes with the next frame.
+                await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
                 return {
                     scrollbar: code.offsetWidth - code.clientWidth,
                     heights: [code.scrollHeight, overlay.scrollHeight],
