@@ -34,9 +34,12 @@ test-asan: setup
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
-# Unit tests of the page modules that need no browser.
-test-web:
+# The page modules under Node, and the editor aids in headless Chromium.
+test-web: setup node_modules/.package-lock.json
 	@node --test tests/web/
+
+node_modules/.package-lock.json: package.json package-lock.json
+	@npm ci --no-audit --no-fund
 
 bench: build
 	@python3 bench/run.py $(BUILD)/vex
