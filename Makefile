@@ -43,9 +43,12 @@ test-host: desktop
 	@cmake --build $(BUILD) -j $(JOBS) --target vex_host_driver
 	@tests/host/run-driver $(BUILD)
 
-# Unit tests of the page modules that need no browser.
-test-web:
+# The page modules under Node, and the editor aids in headless Chromium.
+test-web: setup node_modules/.package-lock.json
 	@node --test tests/web/
+
+node_modules/.package-lock.json: package.json package-lock.json
+	@npm ci --no-audit --no-fund
 
 bench: build
 	@python3 bench/run.py $(BUILD)/vex
