@@ -1,20 +1,19 @@
 #include "main_window.hpp"
 
-#include <array>
 #include <memory>
 
 #include "app_config.hpp"
 #include "command_bridge.hpp"
 #include "links.hpp"
 #include "page_dialogs.hpp"
+#include "page_menu.hpp"
+#include "text_window.hpp"
 
 namespace vex::host {
 
 namespace {
 
 constexpr const char* kStateKey = "vex-main-window";
-constexpr int kTextWidth = 820;
-constexpr int kTextHeight = 720;
 
 struct MainWindow {
     GtkWindow* window = nullptr;
@@ -44,78 +43,19 @@ gpointer refObject(gconstpointer object, gpointer) { return g_object_ref(const_c
 
 void freeState(gpointer state) { std::unique_ptr<MainWindow>(static_cast<MainWindow*>(state)); }
 
-const char* requestUri(WebKitPolicyDecision* decision) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-}
-
-// Nothing the page links to is downloaded: a response the view cannot show is dropped.
-bool refuseUnshowable(WebKitPolicyDecision* decision) {
-    if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) return false;
-    webkit_policy_decision_ignore(decision);
-    return true;
-}
-
-void showText(MainWindow* main, const char* uri);
-
-gboolean onTextPolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-    auto* main = static_cast<MainWindow*>(data);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return refuseUnshowable(decision);
-    const char* uri = requestUri(decision);
-    switch (classifyLink(uri)) {
-        case LinkTarget::PackagedText:
-            if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-                webkit_policy_decision_use(decision);
-                return TRUE;
-            }
-            webkit_web_view_load_uri(view, uri);
-            break;
-        case LinkTarget::External:
-            main->services.openExternal(main->texts, uri);
-            break;
-        case LinkTarget::Document:
-        case LinkTarget::Refused:
-            break;
-    }
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-}
-
-void onTextTitle(WebKitWebView* view, GParamSpec*, gpointer window) {
-    const char* title = webkit_web_view_get_title(view);
-    g_autofree char* text = title != nullptr && *title != '\0' ? g_strdup_printf("%s — %s", title, kApplicationTitle)
-                                                               : g_strdup(kApplicationTitle);
-    gtk_window_set_title(GTK_WINDOW(window), text);
-}
-
-// The licence and notices texts: a plain window of their own, with no scripts and no bridge.
+// The licence and notices texts go to one plain window, made when first needed.
 void showText(MainWindow* main, const char* uri) {
     if (main->texts == nullptr) {
-        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_set_role(GTK_WINDOW(window), "texts");
-        gtk_window_set_title(GTK_WINDOW(window), kApplicationTitle);
-        gtk_window_set_default_size(GTK_WINDOW(window), kTextWidth, kTextHeight);
-        gtk_window_set_icon_list(GTK_WINDOW(window), main->icons);
-        g_autoptr(WebKitSettings) settings = webkit_settings_new();
-        webkit_settings_set_enable_javascript(settings, FALSE);
-        GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", main->context.get(),
-                                                  "settings", settings, nullptr));
-        g_signal_connect(view, "decide-policy", G_CALLBACK(onTextPolicy), main);
-        g_signal_connect(view, "notify::title", G_CALLBACK(onTextTitle), window);
-        gtk_container_add(GTK_CONTAINER(window), view);
-        main->texts = GTK_WINDOW(window);
-        g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&main->texts));
-        gtk_widget_show_all(window);
+        main->texts = createTextWindow(main->context.get(), main->icons, main->services.openExternal);
+        g_object_add_weak_pointer(G_OBJECT(main->texts), reinterpret_cast<gpointer*>(&main->texts));
     }
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(main->texts))), uri);
-    gtk_window_present(main->texts);
+    showTextIn(main->texts, uri);
 }
 
 gboolean onMainPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* main = static_cast<MainWindow*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return refuseUnshowable(decision);
-    const char* uri = requestUri(decision);
+    const char* uri = navigationUri(decision);
     switch (classifyLink(uri)) {
         case LinkTarget::Document:
             if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -204,60 +144,7 @@ void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason 
     if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
 }
 
-// The view's menu keeps editing and input methods; the browser's navigation, link, media and
-// inspector items would lead out of the workbench.
-gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-    static constexpr std::array kDropped{
-        WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
-        WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
-        WEBKIT_CONTEXT_MENU_ACTION_STOP,
-        WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
-        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
-        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
-        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
-        WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
-        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
-        WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD,
-        WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
-        WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
-        WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
-        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK,
-        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK,
-        WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT,
-    };
-    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-    for (GList* item = items; item != nullptr; item = item->next) {
-        auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
-        const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(entry);
-        for (const WebKitContextMenuAction dropped : kDropped) {
-            if (action == dropped) webkit_context_menu_remove(menu, entry);
-        }
-    }
-    g_list_free(items);
-    // Separators left at either end or side by side.
-    bool previousSeparator = true;
-    items = g_list_copy(webkit_context_menu_get_items(menu));
-    for (GList* item = items; item != nullptr; item = item->next) {
-        auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
-        const bool separator = webkit_context_menu_item_is_separator(entry);
-        if (separator && (previousSeparator || item->next == nullptr)) {
-            webkit_context_menu_remove(menu, entry);
-        } else {
-            previousSeparator = separator;
-        }
-    }
-    g_list_free(items);
-    return webkit_context_menu_get_n_items(menu) == 0;  // nothing left: no menu at all
-}
-
 }  // namespace
-
-void openWithSystem(GtkWindow* parent, const std::string& uri) {
-    g_autoptr(GError) error = nullptr;
-    if (!gtk_show_uri_on_window(parent, uri.c_str(), GDK_CURRENT_TIME, &error)) {
-        g_warning("cannot open %s: %s", uri.c_str(), error->message);
-    }
-}
 
 GtkWindow* createMainWindow(WebKitWebContext* context, GList* icons, WindowServices services) {
     auto main = std::make_unique<MainWindow>();
@@ -298,7 +185,7 @@ GtkWindow* createMainWindow(WebKitWebContext* context, GList* icons, WindowServi
     g_signal_connect(view, "decide-policy", G_CALLBACK(onMainPolicy), state);
     g_signal_connect(view, "close", G_CALLBACK(onPageClose), state);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), nullptr);
-    g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
+    trimPageMenu(view);
     g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), state);
 
     webkit_web_view_load_uri(view, kDocumentUri);

@@ -5,18 +5,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <functional>
-#include <string>
+#include "navigation.hpp"
 
 namespace vex::host {
 
 struct WindowServices {
-    // Shows a web or mail address with the system's handler.
-    std::function<void(GtkWindow* parent, const std::string& uri)> openExternal;
+    OpenExternal openExternal;  // openWithSystem, or a test's recorder
 };
-
-// The system's handler for web and mail addresses.
-void openWithSystem(GtkWindow* parent, const std::string& uri);
 
 // Creates and shows the window with the document loading; `icons` (GdkPixbuf, may be empty) are
 // the window's icons.

@@ -1,0 +1,24 @@
+#pragma once
+// What the host's views share in deciding where a navigation may go.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+namespace vex::host {
+
+// Shows a web or mail address with the system's handler, over `parent`.
+using OpenExternal = std::function<void(GtkWindow* parent, const std::string& uri)>;
+
+// The system's handler for web and mail addresses.
+void openWithSystem(GtkWindow* parent, const std::string& uri);
+
+// The address a navigation or new-window decision is about.
+const char* navigationUri(WebKitPolicyDecision* decision);
+
+// Nothing a view is shown is downloaded: a response it cannot display is dropped (true).
+bool refuseUnshowable(WebKitPolicyDecision* decision);
+
+}  // namespace vex::host
