@@ -73,8 +73,8 @@ bool replaceFileContents(const std::string& path, std::span<const std::uint8_t> 
     if (write == nullptr) write = ::write;
     const std::string target = resolvedTarget(path);
     g_autofree char* folder = g_path_get_dirname(target.c_str());
-    g_autofree char* base = g_path_get_basename(target.c_str());
-    g_autofree char* temporary = g_strdup_printf("%s/.%s.XXXXXX", folder, base);
+    // A short name of its own, so that a chosen name near the length limit still has room.
+    g_autofree char* temporary = g_build_filename(folder, ".vex-save-XXXXXX", nullptr);
 
     const int fd = g_mkstemp_full(temporary, O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return setErrno(error, errno);
@@ -93,8 +93,17 @@ bool replaceFileContents(const std::string& path, std::span<const std::uint8_t> 
     if (written && fsync(fd) != 0) written = setErrno(error, errno);
     if (close(fd) != 0 && written) written = setErrno(error, errno);
     if (written && g_rename(temporary, target.c_str()) != 0) written = setErrno(error, errno);
-    if (!written) g_unlink(temporary);
-    return written;
+    if (!written) {
+        g_unlink(temporary);
+        return false;
+    }
+    // The rename itself reaches the disk with the folder's entry.
+    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
 }
 
 }  // namespace vex::host

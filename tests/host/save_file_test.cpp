@@ -133,6 +133,13 @@ TEST_F(SaveFolder, ReplacesALongerFileWholeKeepingItsMode) {
     EXPECT_EQ(modeOf(path("askisi.vex")), 0640u);
 }
 
+TEST_F(SaveFolder, NamesAtTheLengthLimitAreWritten) {
+    const std::string longest = std::string(251, 'a') + ".vex";
+    g_autoptr(GError) error = nullptr;
+    ASSERT_TRUE(replaceFileContents(path(longest), kSource, &error)) << error->message;
+    EXPECT_EQ(read(path(longest)), kSource);
+}
+
 TEST_F(SaveFolder, EmptyContentEmptiesTheFile) {
     write(path("askisi.vex"), kSource);
     ASSERT_TRUE(replaceFileContents(path("askisi.vex"), {}, nullptr));
