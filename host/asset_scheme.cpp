@@ -34,9 +34,8 @@ bool isOwnOrigin(const char* uri) {
 
 void serveAsset(WebKitURISchemeRequest* request, gpointer) {
     const char* path = webkit_uri_scheme_request_get_path(request);
-    g_autoptr(GBytes) body = isOwnOrigin(webkit_uri_scheme_request_get_uri(request)) && path != nullptr
-                                 ? lookupAsset(path)
-                                 : nullptr;
+    g_autoptr(GBytes) body =
+        isOwnOrigin(webkit_uri_scheme_request_get_uri(request)) && path != nullptr ? lookupAsset(path) : nullptr;
     if (body == nullptr) {
         static constexpr char kNotFound[] = "not found";
         g_autoptr(GBytes) text = g_bytes_new_static(kNotFound, sizeof kNotFound - 1);

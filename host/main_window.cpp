@@ -37,11 +37,17 @@ struct MainWindow {
     }
 };
 
-MainWindow* stateOf(GtkWindow* window) { return static_cast<MainWindow*>(g_object_get_data(G_OBJECT(window), kStateKey)); }
+MainWindow* stateOf(GtkWindow* window) {
+    return static_cast<MainWindow*>(g_object_get_data(G_OBJECT(window), kStateKey));
+}
 
-gpointer refObject(gconstpointer object, gpointer) { return g_object_ref(const_cast<gpointer>(object)); }
+gpointer refObject(gconstpointer object, gpointer) {
+    return g_object_ref(const_cast<gpointer>(object));
+}
 
-void freeState(gpointer state) { std::unique_ptr<MainWindow>(static_cast<MainWindow*>(state)); }
+void freeState(gpointer state) {
+    std::unique_ptr<MainWindow>(static_cast<MainWindow*>(state));
+}
 
 // The licence and notices texts go to one plain window, made when first needed.
 void showText(MainWindow* main, const char* uri) {
@@ -137,7 +143,9 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 // The page itself asked to close (window.close()).
-void onPageClose(WebKitWebView*, gpointer data) { closeNow(static_cast<MainWindow*>(data)); }
+void onPageClose(WebKitWebView*, gpointer data) {
+    closeNow(static_cast<MainWindow*>(data));
+}
 
 // A page whose process died starts afresh rather than leaving a blank window.
 void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {

@@ -27,7 +27,8 @@ void onResponse(GtkDialog* dialog, int response, gpointer data) {
             break;
         case WEBKIT_SCRIPT_DIALOG_PROMPT:
             // A prompt left with Cancel answers null: the text is set only when accepted.
-            if (accepted) webkit_script_dialog_prompt_set_text(open->script, gtk_entry_get_text(GTK_ENTRY(open->entry)));
+            if (accepted)
+                webkit_script_dialog_prompt_set_text(open->script, gtk_entry_get_text(GTK_ENTRY(open->entry)));
             break;
         case WEBKIT_SCRIPT_DIALOG_ALERT:
             break;
@@ -69,10 +70,9 @@ GtkWidget* newPageQuestion(GtkWindow* parent, WebKitScriptDialog* script, GtkWid
 
 gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* script, gpointer) {
     GtkWidget* entry = nullptr;
-    GtkWidget* dialog =
-        webkit_script_dialog_get_dialog_type(script) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM
-            ? newLeaveQuestion(windowOf(view), kLeaveTitle, kLeaveDetail, kStayButton, kReloadButton)
-            : newPageQuestion(windowOf(view), script, &entry);
+    GtkWidget* dialog = webkit_script_dialog_get_dialog_type(script) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM
+                            ? newLeaveQuestion(windowOf(view), kLeaveTitle, kLeaveDetail, kStayButton, kReloadButton)
+                            : newPageQuestion(windowOf(view), script, &entry);
     auto* open = g_new(OpenDialog, 1);
     *open = OpenDialog{webkit_script_dialog_ref(script), entry};
     g_signal_connect(dialog, "response", G_CALLBACK(onResponse), open);
@@ -94,6 +94,8 @@ GtkWidget* newLeaveQuestion(GtkWindow* parent, const char* title, const char* de
     return dialog;
 }
 
-void handlePageDialogs(WebKitWebView* view) { g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), nullptr); }
+void handlePageDialogs(WebKitWebView* view) {
+    g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), nullptr);
+}
 
 }  // namespace vex::host

@@ -52,6 +52,8 @@ gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKi
 
 }  // namespace
 
-void trimPageMenu(WebKitWebView* view) { g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr); }
+void trimPageMenu(WebKitWebView* view) {
+    g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
+}
 
 }  // namespace vex::host

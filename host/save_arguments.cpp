@@ -51,7 +51,8 @@ std::optional<std::vector<std::uint8_t>> bytesField(JSCValue* record) {
 }  // namespace
 
 std::variant<SaveRequest, std::string> readSaveArguments(JSCValue* args) {
-    if (args == nullptr || !jsc_value_is_object(args) || jsc_value_is_array(args)) return std::string(kBadRecordMessage);
+    if (args == nullptr || !jsc_value_is_object(args) || jsc_value_is_array(args))
+        return std::string(kBadRecordMessage);
 
     std::optional<std::string> extension = stringField(args, "extension");
     if (!extension || !isSourceExtension(*extension)) return std::string(kUnsupportedExtensionMessage);

@@ -18,7 +18,9 @@ struct SaveJob {
     std::string path;  // chosen in the dialog
 };
 
-void freeJob(gpointer job) { std::unique_ptr<SaveJob>(static_cast<SaveJob*>(job)); }
+void freeJob(gpointer job) {
+    std::unique_ptr<SaveJob>(static_cast<SaveJob*>(job));
+}
 
 void writeInThread(GTask* task, gpointer, gpointer data, GCancellable*) {
     const auto* job = static_cast<const SaveJob*>(data);
@@ -43,7 +45,8 @@ void onWritten(GObject*, GAsyncResult* result, gpointer) {
 
 void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
     std::unique_ptr<SaveJob> job(static_cast<SaveJob*>(data));
-    g_autoptr(GFile) file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)) : nullptr;
+    g_autoptr(GFile) file =
+        response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)) : nullptr;
     g_object_unref(dialog);
     if (file == nullptr) {
         job->reply.resolve(std::nullopt);

@@ -11,7 +11,9 @@ namespace vex::host {
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 bool setErrno(GError** error, int code) {
     g_set_error_literal(error, G_FILE_ERROR, g_file_error_from_errno(code), g_strerror(code));
@@ -39,7 +41,9 @@ std::string resolvedTarget(const std::string& path) {
 
 }  // namespace
 
-bool isSourceExtension(std::string_view extension) { return extension == ".vex" || extension == ".psg"; }
+bool isSourceExtension(std::string_view extension) {
+    return extension == ".vex" || extension == ".psg";
+}
 
 std::optional<std::string> proposedFileName(std::string_view suggested) {
     if (suggested.find('\0') != std::string_view::npos) return std::nullopt;

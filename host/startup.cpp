@@ -49,7 +49,9 @@ AppContext& AppContext::operator=(AppContext&& other) noexcept {
     return *this;
 }
 
-AppContext::~AppContext() { g_list_free_full(icons, g_object_unref); }
+AppContext::~AppContext() {
+    g_list_free_full(icons, g_object_unref);
+}
 
 std::variant<AppContext, std::string> buildAppContext() {
     registerBundles();

@@ -14,8 +14,8 @@ inline constexpr int kStartFailureStatus = 101;
 inline constexpr const char* kStartFailureMessage = "failed to start VEX desktop";
 
 struct AppContext {
-    GList* icons = nullptr;  // GdkPixbuf, 32 to 512 pixels
-    std::string dataDirectory;   // the page's local storage
+    GList* icons = nullptr;     // GdkPixbuf, 32 to 512 pixels
+    std::string dataDirectory;  // the page's local storage
     std::string cacheDirectory;
 
     AppContext() = default;

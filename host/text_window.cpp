@@ -14,9 +14,12 @@ constexpr int kTextWidth = 820;
 constexpr int kTextHeight = 720;
 constexpr const char* kOpenerKey = "vex-open-external";
 
-void freeOpener(gpointer opener) { std::unique_ptr<OpenExternal>(static_cast<OpenExternal*>(opener)); }
+void freeOpener(gpointer opener) {
+    std::unique_ptr<OpenExternal>(static_cast<OpenExternal*>(opener));
+}
 
-gboolean onTextPolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer window) {
+gboolean onTextPolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer window) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return refuseUnshowable(decision);
     const char* uri = navigationUri(decision);
     switch (classifyLink(uri)) {
@@ -55,8 +58,8 @@ GtkWindow* createTextWindow(WebKitWebContext* context, GList* icons, OpenExterna
     gtk_window_set_title(GTK_WINDOW(window), kApplicationTitle);
     gtk_window_set_default_size(GTK_WINDOW(window), kTextWidth, kTextHeight);
     gtk_window_set_icon_list(GTK_WINDOW(window), icons);
-    g_object_set_data_full(G_OBJECT(window), kOpenerKey, std::make_unique<OpenExternal>(std::move(openExternal)).release(),
-                           freeOpener);
+    g_object_set_data_full(G_OBJECT(window), kOpenerKey,
+                           std::make_unique<OpenExternal>(std::move(openExternal)).release(), freeOpener);
 
     // Its own settings and content manager: no scripts run, and the bridge is not there.
     g_autoptr(WebKitSettings) settings = webkit_settings_new();

@@ -68,7 +68,8 @@ struct Evaluation {
 void onEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
     auto* evaluation = static_cast<Evaluation*>(data);
     g_autoptr(GError) error = nullptr;
-    g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    g_autoptr(JSCValue) value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
     if (value == nullptr) {
         evaluation->result = std::string("!") + error->message;
     } else {
@@ -94,7 +95,9 @@ std::string quoted(const std::string& text) {
     return json;
 }
 
-bool pageIdle(WebKitWebView* view) { return !webkit_web_view_is_loading(view); }
+bool pageIdle(WebKitWebView* view) {
+    return !webkit_web_view_is_loading(view);
+}
 
 std::vector<GtkWindow*> toplevels() {
     std::vector<GtkWindow*> windows;
@@ -170,9 +173,8 @@ bool acceptChooser(const std::string& folder, const std::string& name, Overwrite
 class Workbench {
 public:
     explicit Workbench(WebKitWebContext* context, GList* icons) {
-        window_ = createMainWindow(context, icons, WindowServices{[this](GtkWindow*, const std::string& uri) {
-                                       external_.push_back(uri);
-                                   }});
+        window_ = createMainWindow(
+            context, icons, WindowServices{[this](GtkWindow*, const std::string& uri) { external_.push_back(uri); }});
         g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
         view_ = mainWebView(window_);
         webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view_), TRUE);
@@ -242,8 +244,9 @@ void checkBridge(Workbench& bench) {
     expectEqual(bench.eval("return typeof window.vexBridge.invoke;"), "\"function\"", "the page finds the bridge");
     expectEqual(bench.eval("window.vexBridge = null; return typeof window.vexBridge.invoke;"), "\"function\"",
                 "the page cannot replace the bridge");
-    expectEqual(bench.eval("return await window.vexBridge.invoke('delete_everything', {}).then(() => 'resolved', (e) => e);"),
-                quoted(unknownCommandMessage("delete_everything")), "an unknown command is refused");
+    expectEqual(
+        bench.eval("return await window.vexBridge.invoke('delete_everything', {}).then(() => 'resolved', (e) => e);"),
+        quoted(unknownCommandMessage("delete_everything")), "an unknown command is refused");
     expectEqual(bench.eval("return await window.webkit.messageHandlers.vexHost.postMessage('save_source_native')"
                            ".then((a) => a.ok === false && typeof a.error === 'string');"),
                 "true", "a malformed call is refused");
@@ -260,8 +263,9 @@ void checkBridge(Workbench& bench) {
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: [300]}", nullptr},
     };
     for (const Refusal& refusal : refusals) {
-        const std::string answer = bench.eval(std::string("return await window.vexBridge.invoke('save_source_native', ") +
-                                              refusal.args + ").then(() => 'resolved', (e) => e);");
+        const std::string answer =
+            bench.eval(std::string("return await window.vexBridge.invoke('save_source_native', ") + refusal.args +
+                       ").then(() => 'resolved', (e) => e);");
         if (refusal.message != nullptr) {
             expectEqual(answer, quoted(refusal.message), std::string("save refuses ") + refusal.args);
         } else {
@@ -416,8 +420,9 @@ void typeKey(WebKitWebView* view, guint keyval) {
 }
 
 void checkClose(Workbench& bench) {
-    bench.eval("document.getElementById('glossa').click(); const code = document.getElementById('code');"
-               "code.focus(); code.setSelectionRange(code.value.length, code.value.length); return true;");
+    bench.eval(
+        "document.getElementById('glossa').click(); const code = document.getElementById('code');"
+        "code.focus(); code.setSelectionRange(code.value.length, code.value.length); return true;");
     const std::string before = bench.eval("return document.getElementById('code').value.length;");
     typeKey(bench.view(), GDK_KEY_x);
     waitUntil([&] { return bench.eval("return document.getElementById('code').value.length;") != before; });
@@ -462,9 +467,8 @@ int main(int argc, char** argv) {
     g_autoptr(WebKitWebContext) web = createWebContext(context.dataDirectory, context.cacheDirectory);
 
     Workbench bench(web, context.icons);
-    check(waitUntil([&] {
-              return pageIdle(bench.view()) && bench.eval("return document.readyState;") == "\"complete\"";
-          }),
+    check(waitUntil(
+              [&] { return pageIdle(bench.view()) && bench.eval("return document.readyState;") == "\"complete\""; }),
           "the document loads");
 
     if (afterRestart) {
@@ -484,7 +488,8 @@ int main(int argc, char** argv) {
         checkLinks(bench);
         checkRuns(bench);
         if (!screenshot.empty()) saveScreenshot(screenshot);
-        bench.eval(std::string("localStorage.setItem('") + kStoredKey + "', " + quoted(kStoredValue) + "); return true;");
+        bench.eval(std::string("localStorage.setItem('") + kStoredKey + "', " + quoted(kStoredValue) +
+                   "); return true;");
         checkClose(bench);
         g_remove((std::string(folder) + "/askisi").c_str());
         g_rmdir(folder);

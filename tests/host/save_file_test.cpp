@@ -128,7 +128,7 @@ TEST_F(SaveFolder, ReplacesALongerFileWholeKeepingItsMode) {
     chmod(path("askisi.vex").c_str(), 0640);
     g_autoptr(GError) error = nullptr;
     ASSERT_TRUE(replaceFileContents(path("askisi.vex"), kSource, &error)) << error->message;
-    EXPECT_EQ(read(path("askisi.vex")), kSource);  // no tail of the old file, no append
+    EXPECT_EQ(read(path("askisi.vex")), kSource);             // no tail of the old file, no append
     EXPECT_EQ(names(), std::set<std::string>{"askisi.vex"});  // no backup or temporary left
     EXPECT_EQ(modeOf(path("askisi.vex")), 0640u);
 }
