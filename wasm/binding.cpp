@@ -1,0 +1,181 @@
+// The run session as plain C functions for the page's run worker (web/worker.js).
+//
+// Text crosses as UTF-16 in the module's memory. Each call of vex_next leaves the event it
+// returns in a Wire record that the worker reads field by field; a pause also leaves its
+// snapshot as two flat buffers, numbers and text, which the worker cuts into rows.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/run_session.hpp"
+
+namespace {
+
+using vex::Event;
+using vex::EventType;
+
+// The layout the worker reads (all fields 32 bits wide; keep in step with web/worker.js).
+struct Wire {
+    int32_t type;        // EventType
+    int32_t line;        // read, paused, condition, error
+    int32_t column;      // error
+    int32_t hasPosition; // error: 0 when the error carries no position
+    int32_t depth;       // paused
+    int32_t breakpoint;  // paused
+    int32_t newline;     // write
+    int32_t group;       // write: WriteGroup
+    int32_t kind;        // read: ReadKind
+    const char16_t* text;  // write text, condition value, error message, read name
+    int32_t textLength;
+    const double* numbers;  // paused: the snapshot's numbers
+    int32_t numberCount;
+    const char16_t* chars;  // paused: the snapshot's texts, one after another
+    int32_t charCount;
+};
+
+struct Binding {
+    explicit Binding(vex::RunOptions options) : session(std::move(options)) {}
+    vex::RunSession session;
+    Event event;
+    std::vector<double> numbers;
+    std::u16string chars;
+    Wire wire{};
+};
+
+void text(Wire& w, const std::u16string& s) {
+    w.text = s.data();
+    w.textLength = static_cast<int32_t>(s.size());
+}
+
+// The snapshot as numbers and texts:
+//   nameLength, rowCount, then per row
+//   scalar: 0, nameLength, valueLength
+//   array:  1, nameLength, dimCount, dims..., cellCount, the cells' indices (dimCount each),
+//           the cells' text lengths
+// and the texts in the same order: the scope's name, then per row its name and its value or
+// its cells' texts.
+void encodeSnapshot(Binding& b, const vex::Snapshot& s) {
+    std::vector<double>& n = b.numbers;
+    std::u16string& c = b.chars;
+    n.clear();
+    c.clear();
+    n.push_back(static_cast<double>(s.name.size()));
+    n.push_back(static_cast<double>(s.rows.size()));
+    c += s.name;
+    for (const vex::SnapshotRow& row : s.rows) {
+        n.push_back(row.array ? 1 : 0);
+        n.push_back(static_cast<double>(row.name.size()));
+        c += row.name;
+        if (!row.array) {
+            n.push_back(static_cast<double>(row.value.size()));
+            c += row.value;
+            continue;
+        }
+        n.push_back(static_cast<double>(row.dims.size()));
+        for (long long d : row.dims) n.push_back(static_cast<double>(d));
+        n.push_back(static_cast<double>(row.values.size()));
+        for (const auto& cell : row.values)
+            for (long long i : cell.indices) n.push_back(static_cast<double>(i));
+        for (const auto& cell : row.values) {
+            n.push_back(static_cast<double>(cell.value.size()));
+            c += cell.value;
+        }
+    }
+}
+
+void fill(Binding& b) {
+    const Event& e = b.event;
+    Wire& w = b.wire;
+    w = Wire{};
+    w.type = static_cast<int32_t>(e.type);
+    w.line = e.line;
+    switch (e.type) {
+        case EventType::Write:
+            text(w, e.text);
+            w.newline = e.newline;
+            w.group = static_cast<int32_t>(e.group);
+            break;
+        case EventType::Read:
+            text(w, e.name);
+            w.kind = static_cast<int32_t>(e.readKind);
+            break;
+        case EventType::Paused:
+            w.depth = e.depth;
+            w.breakpoint = e.breakpoint;
+            encodeSnapshot(b, e.snapshot);
+            w.numbers = b.numbers.data();
+            w.numberCount = static_cast<int32_t>(b.numbers.size());
+            w.chars = b.chars.data();
+            w.charCount = static_cast<int32_t>(b.chars.size());
+            break;
+        case EventType::Condition: text(w, e.value); break;
+        case EventType::Error:
+            text(w, e.message);
+            w.hasPosition = e.line != Event::kNoPosition;
+            if (w.hasPosition) {
+                w.column = e.column;
+            } else {
+                w.line = -1;
+                w.column = -1;
+            }
+            break;
+        case EventType::Slice:
+        case EventType::Done: break;
+    }
+}
+
+vex::StepMode stepMode(int mode) {
+    switch (mode) {
+        case 0: return vex::StepMode::Run;
+        case 2: return vex::StepMode::Over;
+        default: return vex::StepMode::Into;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Memory for the texts and line lists the worker hands over.
+EMSCRIPTEN_KEEPALIVE void* vex_alloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+EMSCRIPTEN_KEEPALIVE void vex_free(void* p) { std::free(p); }
+
+// mode: 0 ΓΛΩΣΣΑ, 1 Ψευδογλώσσα; decimals: -1 for "auto", else 0..15.
+EMSCRIPTEN_KEEPALIVE Binding* vex_start(int mode, int debug, int decimals, const char16_t* code, int codeLength,
+                                        const int32_t* breakpoints, int breakpointCount) {
+    vex::RunOptions options;
+    options.mode = mode == 1 ? vex::LanguageMode::Pseudo : vex::LanguageMode::Glossa;
+    options.debug = debug != 0;
+    options.decimals = decimals;
+    options.code.assign(code, static_cast<size_t>(codeLength));
+    options.breakpoints.assign(breakpoints, breakpoints + breakpointCount);
+    options.conditions = vex::ConditionReports::Latest;
+    return new Binding(std::move(options));
+}
+
+EMSCRIPTEN_KEEPALIVE void vex_end(Binding* b) { delete b; }
+
+// Runs until the next event (at most `budget` loop iterations and calls before a slice event)
+// and returns the Wire record describing it.
+EMSCRIPTEN_KEEPALIVE const Wire* vex_next(Binding* b, double budget) {
+    b->event = b->session.next(static_cast<uint64_t>(budget));
+    fill(*b);
+    return &b->wire;
+}
+
+EMSCRIPTEN_KEEPALIVE void vex_answer(Binding* b, const char16_t* text, int length) {
+    b->session.answer(std::u16string(text, static_cast<size_t>(length)));
+}
+
+// mode: 0 run, 1 into, 2 over.
+EMSCRIPTEN_KEEPALIVE void vex_resume(Binding* b, int mode, int depth) { b->session.resume(stepMode(mode), depth); }
+
+EMSCRIPTEN_KEEPALIVE void vex_set_breakpoints(Binding* b, const int32_t* lines, int count) {
+    b->session.setBreakpoints(std::vector<int>(lines, lines + count));
+}
+
+}  // extern "C"
