@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build run test test-core test-asan bench fuzz format clean web-core test-wasm test-e2e serve
+.PHONY: all setup build run test test-core test-asan test-web bench fuzz format clean web-core test-wasm test-e2e serve
 
 all: build
 
@@ -33,7 +33,7 @@ run: build
 	@echo "VEX: the desktop workbench is not built yet; running the command line on examples/athroisma.vex."
 	@$(BUILD)/vex run --echo examples/athroisma.vex
 
-test: test-core test-asan test-wasm test-e2e
+test: test-core test-asan test-web test-wasm test-e2e
 
 test-core: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -55,6 +55,10 @@ test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEX_WERROR=ON -DVEX_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# Unit tests of the page modules that need no browser.
+test-web:
+	@node --test tests/web/
 
 bench: build
 	@python3 bench/run.py $(BUILD)/vex

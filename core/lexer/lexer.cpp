@@ -24,9 +24,9 @@ bool tokenIsA(TokenKind kind, TokenKind base) {
     return false;
 }
 
-CaseInsensitiveMap<TokenKind>& reservedKeywords() {
-    static CaseInsensitiveMap<TokenKind> table = [] {
-        CaseInsensitiveMap<TokenKind> t;
+const KeywordTable& glossaKeywords() {
+    static const KeywordTable table = [] {
+        KeywordTable t;
         const std::pair<const char16_t*, TokenKind> entries[] = {
             {u"ΠΡΟΓΡΑΜΜΑ", TokenKind::Program},
             {u"ΜΕΤΑΒΛΗΤΕΣ", TokenKind::Variable},
@@ -80,29 +80,22 @@ CaseInsensitiveMap<TokenKind>& reservedKeywords() {
     return table;
 }
 
-KeywordExtension::KeywordExtension(const std::vector<std::pair<std::u16string, TokenKind>>& extra) {
-    auto& table = reservedKeywords();
-    for (const auto& [spelling, kind] : extra) {
-        Saved s{spelling, false, TokenKind::Eof, {}};
-        if (const TokenKind* old = table.get(spelling)) {
-            s.had = true;
-            s.previous = *old;
-            const std::u16string* original = table.originalKey(toUpperCaseNormalizedGreek(spelling));
-            s.previousOriginal = original ? *original : spelling;
-        }
-        saved_.push_back(std::move(s));
-        table.set(spelling, kind);
-    }
-}
-
-KeywordExtension::~KeywordExtension() {
-    auto& table = reservedKeywords();
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        if (it->had)
-            table.set(it->previousOriginal, it->previous);
-        else
-            table.erase(it->spelling);
-    }
+const KeywordTable& pseudoKeywords() {
+    static const KeywordTable table = [] {
+        KeywordTable t = glossaKeywords();
+        const std::pair<const char16_t*, TokenKind> entries[] = {
+            {u"Αλγόριθμος", TokenKind::Algorithm},
+            {u"Τέλος", TokenKind::EndAlgorithm},
+            {u"Δεδομένα", TokenKind::Data},
+            {u"Αποτελέσματα", TokenKind::Results},
+            {u"Αντιμετάθεσε", TokenKind::Swap},
+            {u"Εμφάνισε", TokenKind::Write},
+            {u"Εκτύπωσε", TokenKind::Write},
+        };
+        for (const auto& [spelling, kind] : entries) t.set(spelling, kind);
+        return t;
+    }();
+    return table;
 }
 
 bool isIdentifierStart(char16_t c) {
@@ -122,7 +115,8 @@ bool isIdentifierStart(char16_t c) {
 
 bool isIdentifierPart(char16_t c) { return isIdentifierStart(c) || (c >= u'0' && c <= u'9'); }
 
-Lexer::Lexer(std::u16string_view text, bool mathematicalSymbols) : text_(text), math_(mathematicalSymbols) {}
+Lexer::Lexer(std::u16string_view text, const KeywordTable& keywords, bool mathematicalSymbols)
+    : text_(text), keywords_(keywords), math_(mathematicalSymbols) {}
 
 void Lexer::advance(size_t n) {
     for (size_t i = 0; i < n && pos_ < text_.size(); ++i) {
@@ -249,7 +243,7 @@ Token Lexer::identifier(Point start) {
     size_t begin = pos_;
     while (!atEnd() && isIdentifierPart(current())) advance();
     std::u16string_view run = text_.substr(begin, pos_ - begin);
-    if (const TokenKind* kw = reservedKeywords().get(run)) {
+    if (const TokenKind* kw = keywords_.get(run)) {
         Token t = make(*kw, start);
         if (*kw == TokenKind::True) t.value = Value::boolean(true);
         if (*kw == TokenKind::False) t.value = Value::boolean(false);

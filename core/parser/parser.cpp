@@ -53,6 +53,7 @@ void Parser::nl(const char16_t* message) {
 
 ProgramAST* Parser::run() {
     ProgramAST* root = program();
+    tree_.lineCount = current_.span.start.line + 1;  // the end of the text
     eat(TokenKind::Eof);
     tree_.root = root;
     return root;

@@ -8,16 +8,7 @@
 namespace vex {
 
 ProgramAST* parsePseudo(std::u16string_view text, SyntaxTree& tree) {
-    KeywordExtension keywords({
-        {u"Αλγόριθμος", TokenKind::Algorithm},
-        {u"Τέλος", TokenKind::EndAlgorithm},
-        {u"Δεδομένα", TokenKind::Data},
-        {u"Αποτελέσματα", TokenKind::Results},
-        {u"Αντιμετάθεσε", TokenKind::Swap},
-        {u"Εμφάνισε", TokenKind::Write},
-        {u"Εκτύπωσε", TokenKind::Write},
-    });
-    Lexer lexer(text, true);
+    Lexer lexer(text, pseudoKeywords(), true);
     Frontend frontend(lexer, tree);
     return frontend.run();
 }

@@ -24,7 +24,8 @@ const Type* typeOfValue(const Value& v) {
 // A visit returns the constant value, or an empty value when the expression is not constant.
 class SimplifyConstants final : public ASTVisitor<Value> {
 public:
-    SimplifyConstants(SymbolScope* root, SymbolArena& arena) : root_(root), arena_(arena) {}
+    SimplifyConstants(SymbolScope* root, SymbolArena& arena, Random& random)
+        : root_(root), arena_(arena), random_(random) {}
 
 protected:
     template <class F>
@@ -226,7 +227,7 @@ protected:
                                         f.signatures.size() == 1 && !args[i].isInteger()))
                 return Value();
         try {
-            return f.compute(args.data(), node->args.empty() ? node->span : node->args[0]->span);
+            return f.compute(args.data(), node->args.empty() ? node->span : node->args[0]->span, random_);
         } catch (const VEXError& e) {
             if (e.isPlain()) throw;
             return Value();  // a domain check: it fires again if and when the call runs
@@ -247,14 +248,15 @@ protected:
 private:
     SymbolScope* root_;
     SymbolArena& arena_;
+    Random& random_;
     SymbolScope* local_ = nullptr;
     std::unordered_set<std::u16string> declared_;
 };
 
 }  // namespace
 
-void simplifyConstants(ProgramAST* program, SymbolScope* root, SymbolArena& arena) {
-    SimplifyConstants(root, arena).visit(program);
+void simplifyConstants(ProgramAST* program, SymbolScope* root, SymbolArena& arena, Random& random) {
+    SimplifyConstants(root, arena, random).visit(program);
 }
 
 }  // namespace vex
