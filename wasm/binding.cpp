@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "session/run_session.hpp"
@@ -16,11 +18,10 @@
 namespace {
 
 using vex::Event;
-using vex::EventType;
 
 // The layout the worker reads (all fields 32 bits wide; keep in step with web/worker.js).
 struct Wire {
-    int32_t type;        // EventType
+    int32_t type;        // the index of the event's kind in vex::Event
     int32_t line;        // read, paused, condition, error
     int32_t column;      // error
     int32_t hasPosition; // error: 0 when the error carries no position
@@ -29,7 +30,8 @@ struct Wire {
     int32_t newline;     // write
     int32_t group;       // write: WriteGroup
     int32_t kind;        // read: ReadKind
-    const char16_t* text;  // write text, condition value, error message, read name
+    int32_t flag;        // condition: its value
+    const char16_t* text;  // write text, error message, read name
     int32_t textLength;
     const double* numbers;  // paused: the snapshot's numbers
     int32_t numberCount;
@@ -52,10 +54,10 @@ void text(Wire& w, const std::u16string& s) {
 }
 
 // The snapshot as numbers and texts:
-//   nameLength, rowCount, then per row
+//   scope, nameLength, rowCount, then per row
 //   scalar: 0, nameLength, valueLength
-//   array:  1, nameLength, dimCount, dims..., cellCount, the cells' indices (dimCount each),
-//           the cells' text lengths
+//   array:  1, nameLength, dimCount, dims..., changesOnly, cellCount, removedCount,
+//           the cells' indices (dimCount each), the cells' text lengths, the removed indices
 // and the texts in the same order: the scope's name, then per row its name and its value or
 // its cells' texts.
 void encodeSnapshot(Binding& b, const vex::Snapshot& s) {
@@ -63,6 +65,7 @@ void encodeSnapshot(Binding& b, const vex::Snapshot& s) {
     std::u16string& c = b.chars;
     n.clear();
     c.clear();
+    n.push_back(s.scope);
     n.push_back(static_cast<double>(s.name.size()));
     n.push_back(static_cast<double>(s.rows.size()));
     c += s.name;
@@ -77,55 +80,57 @@ void encodeSnapshot(Binding& b, const vex::Snapshot& s) {
         }
         n.push_back(static_cast<double>(row.dims.size()));
         for (long long d : row.dims) n.push_back(static_cast<double>(d));
+        n.push_back(row.changesOnly ? 1 : 0);
         n.push_back(static_cast<double>(row.values.size()));
+        n.push_back(static_cast<double>(row.removed.size()));
+        // Every element carries as many indices as the array has dimensions.
         for (const auto& cell : row.values)
-            for (long long i : cell.indices) n.push_back(static_cast<double>(i));
+            for (size_t d = 0; d < row.dims.size(); ++d) n.push_back(static_cast<double>(cell.indices[d]));
         for (const auto& cell : row.values) {
             n.push_back(static_cast<double>(cell.value.size()));
             c += cell.value;
         }
+        for (const auto& removed : row.removed)
+            for (size_t d = 0; d < row.dims.size(); ++d) n.push_back(static_cast<double>(removed[d]));
     }
 }
 
 void fill(Binding& b) {
-    const Event& e = b.event;
     Wire& w = b.wire;
     w = Wire{};
-    w.type = static_cast<int32_t>(e.type);
-    w.line = e.line;
-    switch (e.type) {
-        case EventType::Write:
-            text(w, e.text);
-            w.newline = e.newline;
-            w.group = static_cast<int32_t>(e.group);
-            break;
-        case EventType::Read:
-            text(w, e.name);
-            w.kind = static_cast<int32_t>(e.readKind);
-            break;
-        case EventType::Paused:
-            w.depth = e.depth;
-            w.breakpoint = e.breakpoint;
-            encodeSnapshot(b, e.snapshot);
-            w.numbers = b.numbers.data();
-            w.numberCount = static_cast<int32_t>(b.numbers.size());
-            w.chars = b.chars.data();
-            w.charCount = static_cast<int32_t>(b.chars.size());
-            break;
-        case EventType::Condition: text(w, e.value); break;
-        case EventType::Error:
-            text(w, e.message);
-            w.hasPosition = e.line != Event::kNoPosition;
-            if (w.hasPosition) {
-                w.column = e.column;
-            } else {
-                w.line = -1;
-                w.column = -1;
+    w.type = static_cast<int32_t>(b.event.index());
+    w.line = -1;
+    std::visit(
+        [&](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, vex::WriteEvent>) {
+                text(w, e.text);
+                w.newline = e.newline;
+                w.group = static_cast<int32_t>(e.group);
+            } else if constexpr (std::is_same_v<E, vex::ReadEvent>) {
+                text(w, e.name);
+                w.kind = static_cast<int32_t>(e.kind);
+                w.line = e.line;
+            } else if constexpr (std::is_same_v<E, vex::PausedEvent>) {
+                w.line = e.line;
+                w.depth = e.depth;
+                w.breakpoint = e.breakpoint;
+                encodeSnapshot(b, e.snapshot);
+                w.numbers = b.numbers.data();
+                w.numberCount = static_cast<int32_t>(b.numbers.size());
+                w.chars = b.chars.data();
+                w.charCount = static_cast<int32_t>(b.chars.size());
+            } else if constexpr (std::is_same_v<E, vex::ConditionEvent>) {
+                w.line = e.line;
+                w.flag = e.value;
+            } else if constexpr (std::is_same_v<E, vex::ErrorEvent>) {
+                text(w, e.message);
+                w.hasPosition = e.at.has_value();
+                w.line = e.at ? e.at->line : -1;
+                w.column = e.at ? e.at->column : -1;
             }
-            break;
-        case EventType::Slice:
-        case EventType::Done: break;
-    }
+        },
+        b.event);
 }
 
 vex::StepMode stepMode(int mode) {
@@ -154,6 +159,7 @@ EMSCRIPTEN_KEEPALIVE Binding* vex_start(int mode, int debug, int decimals, const
     options.code.assign(code, static_cast<size_t>(codeLength));
     options.breakpoints.assign(breakpoints, breakpoints + breakpointCount);
     options.conditions = vex::ConditionReports::Latest;
+    options.arrayChanges = true;  // the worker keeps the rows it was sent
     return new Binding(std::move(options));
 }
 
@@ -172,7 +178,10 @@ EMSCRIPTEN_KEEPALIVE void vex_answer(Binding* b, const char16_t* text, int lengt
 }
 
 // mode: 0 run, 1 into, 2 over.
-EMSCRIPTEN_KEEPALIVE void vex_resume(Binding* b, int mode, int depth) { b->session.resume(stepMode(mode), depth); }
+EMSCRIPTEN_KEEPALIVE void vex_resume(Binding* b, int mode) { b->session.resume(stepMode(mode)); }
+
+// What the run waits for: vex::RunState.
+EMSCRIPTEN_KEEPALIVE int vex_state(Binding* b) { return static_cast<int>(b->session.state()); }
 
 EMSCRIPTEN_KEEPALIVE void vex_set_breakpoints(Binding* b, const int32_t* lines, int count) {
     b->session.setBreakpoints(std::vector<int>(lines, lines + count));
