@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build run test test-core test-asan test-web bench fuzz format clean web-core test-wasm test-e2e serve
+.PHONY: all setup build run test test-core test-asan test-web bench fuzz format clean web-core test-wasm test-e2e
 
 all: build
 
@@ -46,9 +46,6 @@ test-wasm: web-core
 test-e2e: build
 	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
 	@node --test tests/e2e/
-
-serve: build
-	@node scripts/serve.mjs build/web
 
 # The core's tests and the golden programs once more under AddressSanitizer and UBSan.
 test-asan: setup

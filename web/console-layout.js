@@ -10,9 +10,9 @@
  * @returns {string}
  */
 export function displayWriteText(piece) {
-  const text = piece.text ?? '';
-  if (!piece.group && piece.newline === false && text.endsWith(' ')) return text.slice(0, -1);
-  return text;
+    const text = piece.text ?? '';
+    if (!piece.group && piece.newline === false && text.endsWith(' ')) return text.slice(0, -1);
+    return text;
 }
 
 /**
@@ -21,7 +21,7 @@ export function displayWriteText(piece) {
  * @returns {string}
  */
 export function consoleText(piece) {
-  return displayWriteText(piece) + (piece.newline === false ? '' : '\n');
+    return displayWriteText(piece) + (piece.newline === false ? '' : '\n');
 }
 
 /**
@@ -30,5 +30,5 @@ export function consoleText(piece) {
  * @returns {string}
  */
 export function writeClass(piece) {
-  return piece.group === 'data' ? 'output-data' : piece.group === 'results' ? 'output-results' : '';
+    return piece.group === 'data' ? 'output-data' : piece.group === 'results' ? 'output-results' : '';
 }

@@ -8,10 +8,10 @@
  * @returns {string}
  */
 export function errorText(error) {
-  const line = error.line;
-  return Number.isInteger(line) && /** @type {number} */ (line) >= 0
-    ? `Γραμμή ${/** @type {number} */ (line) + 1}: ${error.message}`
-    : error.message;
+    const line = error.line;
+    return Number.isInteger(line) && /** @type {number} */ (line) >= 0
+        ? `Γραμμή ${/** @type {number} */ (line) + 1}: ${error.message}`
+        : error.message;
 }
 
 /**
@@ -21,6 +21,6 @@ export function errorText(error) {
  * @returns {'auto'|number}
  */
 export function decimalDigits(choice) {
-  if (choice === 'auto') return 'auto';
-  return /^(?:[0-9]|1[0-5])$/.test(choice) ? Number(choice) : 8;
+    if (choice === 'auto') return 'auto';
+    return /^(?:[0-9]|1[0-5])$/.test(choice) ? Number(choice) : 8;
 }

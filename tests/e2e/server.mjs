@@ -14,65 +14,65 @@ import { fileURLToPath } from 'node:url';
 const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 
 export const POLICY =
-  "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; style-src 'self'; " +
-  "img-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; style-src 'self'; " +
+    "img-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.css': 'text/css; charset=utf-8',
-  '.json': 'application/json',
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.mjs': 'text/javascript; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.css': 'text/css; charset=utf-8',
+    '.json': 'application/json',
 };
 
 const FAULTS = {
-  '/no-core': (path) => path.startsWith('/core/'),
-  '/no-wasm': (path) => path.endsWith('.wasm'),
-  '/no-worker': (path) => path === '/worker.js',
+    '/no-core': (path) => path.startsWith('/core/'),
+    '/no-wasm': (path) => path.endsWith('.wasm'),
+    '/no-worker': (path) => path === '/worker.js',
 };
 
 /** The file for a URL path, or null. */
 async function fileFor(path) {
-  const mounts = path.startsWith('/harness/')
-    ? [[join(ROOT, 'tests/e2e/harness'), path.slice('/harness'.length)]]
-    : [[join(ROOT, 'build/web'), path], [join(ROOT, 'web'), path]];
-  for (const [dir, rest] of mounts) {
-    const file = normalize(join(dir, rest));
-    if (!file.startsWith(dir + sep)) return null;
-    try {
-      return { file, body: await readFile(file) };
-    } catch {
-      // not in this folder
+    const mounts = path.startsWith('/harness/')
+        ? [[join(ROOT, 'tests/e2e/harness'), path.slice('/harness'.length)]]
+        : [[join(ROOT, 'build/web'), path], [join(ROOT, 'web'), path]];
+    for (const [dir, rest] of mounts) {
+        const file = normalize(join(dir, rest));
+        if (!file.startsWith(dir + sep)) return null;
+        try {
+            return { file, body: await readFile(file) };
+        } catch {
+            // not in this folder
+        }
     }
-  }
-  return null;
+    return null;
 }
 
 /** Starts the server on a free port; resolves to { url, close }. */
 export function startServer() {
-  const server = createServer(async (request, response) => {
-    let path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname);
-    const fault = Object.keys(FAULTS).find((prefix) => path.startsWith(prefix + '/'));
-    if (fault) path = path.slice(fault.length);
-    if (path.endsWith('/')) path += 'index.html';
-    const found = fault && FAULTS[fault](path) ? null : await fileFor(path);
-    if (!found) {
-      response.writeHead(404, { 'Content-Type': 'text/plain' });
-      response.end('not found');
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': TYPES[extname(found.file)] ?? 'application/octet-stream',
-      'Content-Security-Policy': POLICY,
-      'Cache-Control': 'no-store',
+    const server = createServer(async (request, response) => {
+        let path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname);
+        const fault = Object.keys(FAULTS).find((prefix) => path.startsWith(prefix + '/'));
+        if (fault) path = path.slice(fault.length);
+        if (path.endsWith('/')) path += 'index.html';
+        const found = fault && FAULTS[fault](path) ? null : await fileFor(path);
+        if (!found) {
+            response.writeHead(404, { 'Content-Type': 'text/plain' });
+            response.end('not found');
+            return;
+        }
+        response.writeHead(200, {
+            'Content-Type': TYPES[extname(found.file)] ?? 'application/octet-stream',
+            'Content-Security-Policy': POLICY,
+            'Cache-Control': 'no-store',
+        });
+        response.end(found.body);
     });
-    response.end(found.body);
-  });
-  return new Promise((resolveStart) => {
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = /** @type {import('node:net').AddressInfo} */ (server.address());
-      resolveStart({ url: `http://127.0.0.1:${port}`, close: () => new Promise((done) => server.close(done)) });
+    return new Promise((resolveStart) => {
+        server.listen(0, '127.0.0.1', () => {
+            const { port } = /** @type {import('node:net').AddressInfo} */ (server.address());
+            resolveStart({ url: `http://127.0.0.1:${port}`, close: () => new Promise((done) => server.close(done)) });
+        });
     });
-  });
 }
