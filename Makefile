@@ -58,7 +58,8 @@ test-web:
 	@node --test tests/web/
 
 bench: build
-	@python3 bench/run.py $(BUILD)/vex
+	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
+	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && exit $$native
 
 # Bounded fuzzing of the front end and of whole runs (FUZZ_SECONDS each); crashes are written
 # to fuzz/ and belong in tests/fuzz-regressions once understood.

@@ -1,5 +1,6 @@
-// A static server for the browser tests: build/web at the root (the page modules also straight
-// from web/ until they have been copied there), the harness under /harness/, with the page's
+// A static server for the browser tests and benchmarks: build/web at the root (the page modules
+// also straight from web/ until they have been copied there), the test harness under /harness/
+// and the benchmark page under /bench/, with the page's
 // Content-Security-Policy on every answer, so the core must run without generated code.
 //
 // Prefixes that make a run fail to load, for the tests of those failures:
@@ -36,7 +37,9 @@ const FAULTS = {
 async function fileFor(path) {
     const mounts = path.startsWith('/harness/')
         ? [[join(ROOT, 'tests/e2e/harness'), path.slice('/harness'.length)]]
-        : [[join(ROOT, 'build/web'), path], [join(ROOT, 'web'), path]];
+        : path.startsWith('/bench/')
+            ? [[join(ROOT, 'bench/web'), path.slice('/bench'.length)]]
+            : [[join(ROOT, 'build/web'), path], [join(ROOT, 'web'), path]];
     for (const [dir, rest] of mounts) {
         const file = normalize(join(dir, rest));
         if (!file.startsWith(dir + sep)) return null;
