@@ -22,12 +22,22 @@ public:
     void arrayRow(int scope, size_t index, const ArrayObject& array, SnapshotRow& row);
 
 private:
-    struct Cells {
+    // What the row showed last. An array of modest declared size is remembered cell by cell and
+    // compared in place, without allocating; a huge one (Ψευδογλώσσα) as its assigned cells.
+    struct Shown {
         std::vector<int64_t> dims;
-        std::vector<uint64_t> at;  // row-major linear indices, ascending
-        std::vector<Value> values;
+        bool byCell = false;
+        std::vector<Value> cells;     // byCell: one per cell in row-major order, empty if unassigned
+        std::vector<uint64_t> at;     // otherwise: the assigned cells' linear indices, ascending,
+        std::vector<Value> values;    // and their values
     };
-    std::map<std::pair<int, size_t>, Cells> rows_;
+    // Both bring `shown` up to date and return how many elements are assigned now.
+    size_t compareByCell(Shown& shown, const ArrayObject& array, std::vector<uint64_t>& changed,
+                         std::vector<uint64_t>& removed);
+    size_t compareAssigned(Shown& shown, const ArrayObject& array, std::vector<uint64_t>& changed,
+                           std::vector<uint64_t>& removed);
+
+    std::map<std::pair<int, size_t>, Shown> rows_;
 };
 
 }  // namespace vex
