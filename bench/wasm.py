@@ -6,9 +6,10 @@
   - the time from a step command to its pause on the page, in a program holding a fully assigned
     array of 10^6 cells (target: a median of at most 50 ms).
 
-Native times are the best CPU seconds of several runs; the core's are the best in-page times of
-as many runs (compiling and running, without loading the worker). Exit status 1 when a target is
-missed.
+Native times are the best CPU seconds of several runs; the core's are the best CPU seconds of the
+browser's processes over as many runs in one worker (the first one also compiles the core), with
+the best time the page's clock saw for the run itself alongside. Exit status 1 when
+a target is missed.
 
 Usage: wasm.py VEX
 """
@@ -58,11 +59,11 @@ def main():
         core = results["runs"][name]
         if core["output"].split() != native_out.split():
             sys.exit(f"{name}: outputs differ: core {core['output']!r}, native {native_out!r}")
-        ratio = core["ms"] / 1000 / native
+        ratio = core["cpu"] / native
         ok = ratio <= 1.5
         failed |= not ok
-        rows.append((f"wasm run {name}", f"{core['ms'] / 1000:9.3f}s", f"{native:9.3f}s", f"{ratio:7.3f}", 1.5,
-                     "ok" if ok else "MISSED", "vs native CLI"))
+        rows.append((f"wasm run {name}", f"{core['cpu']:9.3f}s", f"{native:9.3f}s", f"{ratio:7.3f}", 1.5,
+                     "ok" if ok else "MISSED", f"vs native CLI; page clock {core['ms'] / 1000:.3f}s"))
 
     step = results["step"]
     median = statistics.median(step["times"])

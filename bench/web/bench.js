@@ -3,22 +3,20 @@
 // command to its pause through the page's engine.
 import { startRun } from '../engine.js';
 
-/** Best time of `repeats` runs of a program on the core, with its output. */
-async function runCore(code, mode, repeats) {
-    const worker = new Worker(new URL('./core-worker.js', import.meta.url), { type: 'module' });
-    let best = Infinity;
-    let output = '';
-    for (let i = 0; i < repeats; i++) {
-        const result = await new Promise((resolve) => {
-            worker.onmessage = (event) => resolve(event.data);
-            worker.postMessage({ code, mode });
-        });
-        if (result.failed) throw new Error('the run failed: ' + result.output);
-        best = Math.min(best, result.ms);
-        output = result.output;
-    }
-    worker.terminate();
-    return { ms: best, output };
+/** @type {Worker|null} one worker for all runs: the core is compiled and optimised once */
+let coreWorker = null;
+
+/** One run of a program on the core: its time on the page's clock and its output. */
+function runCore(code, mode) {
+    coreWorker ??= new Worker(new URL('./core-worker.js', import.meta.url), { type: 'module' });
+    const worker = coreWorker;
+    return new Promise((resolve, reject) => {
+        worker.onmessage = (event) => {
+            if (event.data.failed) reject(new Error('the run failed: ' + event.data.output));
+            else resolve(event.data);
+        };
+        worker.postMessage({ code, mode });
+    });
 }
 
 /**
