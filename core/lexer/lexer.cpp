@@ -1,6 +1,8 @@
 #include "lexer/lexer.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "text/error.hpp"
 #include "values/numbers.hpp"
@@ -24,77 +26,76 @@ bool tokenIsA(TokenKind kind, TokenKind base) {
     return false;
 }
 
+namespace {
+using Spelling = std::pair<const char16_t*, TokenKind>;
+
+KeywordTable withKeywords(KeywordTable table, std::initializer_list<Spelling> spellings) {
+    for (const auto& [spelling, kind] : spellings) table.set(spelling, kind);
+    return table;
+}
+}  // namespace
+
 const KeywordTable& glossaKeywords() {
-    static const KeywordTable table = [] {
-        KeywordTable t;
-        const std::pair<const char16_t*, TokenKind> entries[] = {
-            {u"ΠΡΟΓΡΑΜΜΑ", TokenKind::Program},
-            {u"ΜΕΤΑΒΛΗΤΕΣ", TokenKind::Variable},
-            {u"ΑΡΧΗ", TokenKind::Begin},
-            {u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ", TokenKind::ProgramEnd},
-            {u"DIV", TokenKind::IntegerDivision},
-            {u"ΑΚΕΡΑΙΕΣ", TokenKind::Integer},
-            {u"ΠΡΑΓΜΑΤΙΚΕΣ", TokenKind::Real},
-            {u"ΔΙΑΔΙΚΑΣΙΑ", TokenKind::Procedure},
-            {u"ΑΛΗΘΗΣ", TokenKind::True},
-            {u"ΨΕΥΔΗΣ", TokenKind::False},
-            {u"ΛΟΓΙΚΕΣ", TokenKind::Boolean},
-            {u"ΑΝ", TokenKind::If},
-            {u"ΤΟΤΕ", TokenKind::Then},
-            {u"ΑΛΛΙΩΣ", TokenKind::Else},
-            {u"ΧΑΡΑΚΤΗΡΕΣ", TokenKind::String},
-            {u"ΚΑΙ", TokenKind::And},
-            {u"Η", TokenKind::Or},
-            {u"ΟΧΙ", TokenKind::Not},
-            {u"ΓΙΑ", TokenKind::For},
-            {u"TO", TokenKind::To},
-            {u"ΑΠΟ", TokenKind::From},
-            {u"ΜΕΧΡΙ", TokenKind::To},
-            {u"ΕΠΑΝΑΛΑΒΕ", TokenKind::From},
-            {u"ΟΣΟ", TokenKind::While},
-            {u"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ", TokenKind::Repeat},
-            {u"ΜΕΧΡΙΣ_ΟΤΟΥ", TokenKind::Until},
-            {u"ΣΥΝΑΡΤΗΣΗ", TokenKind::Function},
-            {u"ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ", TokenKind::LoopEnd},
-            {u"ΜΕ_ΒΗΜΑ", TokenKind::WithStep},
-            {u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ", TokenKind::FunctionEnd},
-            {u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ", TokenKind::ProcedureEnd},
-            {u"ΚΑΛΕΣΕ", TokenKind::Call},
-            {u"ΔΙΑΒΑΣΕ", TokenKind::Read},
-            {u"ΓΡΑΨΕ", TokenKind::Write},
-            {u"ΑΛΛΙΩΣ_ΑΝ", TokenKind::ElseIf},
-            {u"ΤΕΛΟΣ_ΑΝ", TokenKind::EndIf},
-            {u"ΑΚΕΡΑΙΑ", TokenKind::IntegerSingular},
-            {u"ΠΡΑΓΜΑΤΙΚΗ", TokenKind::RealSingular},
-            {u"ΛΟΓΙΚΗ", TokenKind::BooleanSingular},
-            {u"ΧΑΡΑΚΤΗΡΑΣ", TokenKind::StringSingular},
-            {u"ΕΠΙΛΕΞΕ", TokenKind::Select},
-            {u"ΠΕΡΙΠΤΩΣΗ", TokenKind::Case},
-            {u"ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ", TokenKind::SelectEnd},
-            {u"MOD", TokenKind::Mod},
-            {u"ΣΤΑΘΕΡΕΣ", TokenKind::Constant},
-        };
-        for (const auto& [spelling, kind] : entries) t.set(spelling, kind);
-        return t;
-    }();
+    static const KeywordTable table = withKeywords({}, {
+        {u"ΠΡΟΓΡΑΜΜΑ", TokenKind::Program},
+        {u"ΜΕΤΑΒΛΗΤΕΣ", TokenKind::Variable},
+        {u"ΑΡΧΗ", TokenKind::Begin},
+        {u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ", TokenKind::ProgramEnd},
+        {u"DIV", TokenKind::IntegerDivision},
+        {u"ΑΚΕΡΑΙΕΣ", TokenKind::Integer},
+        {u"ΠΡΑΓΜΑΤΙΚΕΣ", TokenKind::Real},
+        {u"ΔΙΑΔΙΚΑΣΙΑ", TokenKind::Procedure},
+        {u"ΑΛΗΘΗΣ", TokenKind::True},
+        {u"ΨΕΥΔΗΣ", TokenKind::False},
+        {u"ΛΟΓΙΚΕΣ", TokenKind::Boolean},
+        {u"ΑΝ", TokenKind::If},
+        {u"ΤΟΤΕ", TokenKind::Then},
+        {u"ΑΛΛΙΩΣ", TokenKind::Else},
+        {u"ΧΑΡΑΚΤΗΡΕΣ", TokenKind::String},
+        {u"ΚΑΙ", TokenKind::And},
+        {u"Η", TokenKind::Or},
+        {u"ΟΧΙ", TokenKind::Not},
+        {u"ΓΙΑ", TokenKind::For},
+        {u"TO", TokenKind::To},
+        {u"ΑΠΟ", TokenKind::From},
+        {u"ΜΕΧΡΙ", TokenKind::To},
+        {u"ΕΠΑΝΑΛΑΒΕ", TokenKind::From},
+        {u"ΟΣΟ", TokenKind::While},
+        {u"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ", TokenKind::Repeat},
+        {u"ΜΕΧΡΙΣ_ΟΤΟΥ", TokenKind::Until},
+        {u"ΣΥΝΑΡΤΗΣΗ", TokenKind::Function},
+        {u"ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ", TokenKind::LoopEnd},
+        {u"ΜΕ_ΒΗΜΑ", TokenKind::WithStep},
+        {u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ", TokenKind::FunctionEnd},
+        {u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ", TokenKind::ProcedureEnd},
+        {u"ΚΑΛΕΣΕ", TokenKind::Call},
+        {u"ΔΙΑΒΑΣΕ", TokenKind::Read},
+        {u"ΓΡΑΨΕ", TokenKind::Write},
+        {u"ΑΛΛΙΩΣ_ΑΝ", TokenKind::ElseIf},
+        {u"ΤΕΛΟΣ_ΑΝ", TokenKind::EndIf},
+        {u"ΑΚΕΡΑΙΑ", TokenKind::IntegerSingular},
+        {u"ΠΡΑΓΜΑΤΙΚΗ", TokenKind::RealSingular},
+        {u"ΛΟΓΙΚΗ", TokenKind::BooleanSingular},
+        {u"ΧΑΡΑΚΤΗΡΑΣ", TokenKind::StringSingular},
+        {u"ΕΠΙΛΕΞΕ", TokenKind::Select},
+        {u"ΠΕΡΙΠΤΩΣΗ", TokenKind::Case},
+        {u"ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ", TokenKind::SelectEnd},
+        {u"MOD", TokenKind::Mod},
+        {u"ΣΤΑΘΕΡΕΣ", TokenKind::Constant},
+    });
     return table;
 }
 
 const KeywordTable& pseudoKeywords() {
-    static const KeywordTable table = [] {
-        KeywordTable t = glossaKeywords();
-        const std::pair<const char16_t*, TokenKind> entries[] = {
-            {u"Αλγόριθμος", TokenKind::Algorithm},
-            {u"Τέλος", TokenKind::EndAlgorithm},
-            {u"Δεδομένα", TokenKind::Data},
-            {u"Αποτελέσματα", TokenKind::Results},
-            {u"Αντιμετάθεσε", TokenKind::Swap},
-            {u"Εμφάνισε", TokenKind::Write},
-            {u"Εκτύπωσε", TokenKind::Write},
-        };
-        for (const auto& [spelling, kind] : entries) t.set(spelling, kind);
-        return t;
-    }();
+    static const KeywordTable table = withKeywords(glossaKeywords(), {
+        {u"Αλγόριθμος", TokenKind::Algorithm},
+        {u"Τέλος", TokenKind::EndAlgorithm},
+        {u"Δεδομένα", TokenKind::Data},
+        {u"Αποτελέσματα", TokenKind::Results},
+        {u"Αντιμετάθεσε", TokenKind::Swap},
+        {u"Εμφάνισε", TokenKind::Write},
+        {u"Εκτύπωσε", TokenKind::Write},
+    });
     return table;
 }
 

@@ -459,15 +459,18 @@ next:
             }
             L_Add:
             L_Sub:
-            L_Mul: {
+            L_Mul:
+            L_Pow: {
                 const bool fused = ip->flag != kOnStack;
                 const Value& b = fused ? right(*ip) : stack_.back();
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                const double x = a.number(), y = b.number();
-                const double r = ip->op == Op::Add ? x + y : ip->op == Op::Sub ? x - y : x * y;
                 if (!a.isNumber() || !b.isNumber())
                     raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
-                a = makeNumber(a.isReal() || b.isReal(), r);
+                const Arith op = ip->op == Op::Add   ? Arith::Add
+                                 : ip->op == Op::Sub ? Arith::Subtract
+                                 : ip->op == Op::Mul ? Arith::Multiply
+                                                     : Arith::Exponent;
+                a = arithmetic(op, a, b, site(ip->a).span);
                 if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
@@ -480,25 +483,9 @@ next:
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
                 if (!a.isNumber() || !b.isNumber())
                     raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
-                if (b.number() == 0)
-                    raise(ip->op == Op::Mod ? u"Δεν μπορώ να κάνω mod με το μηδέν" : u"Δεν μπορώ να διαιρέσω με το μηδέν",
-                          site(ip->a).span);
-                if (ip->op == Op::Div)
-                    a = makeReal(a.number() / b.number());
-                else
-                    a = makeInteger(ip->op == Op::IDiv ? euclidDiv(a.number(), b.number())
-                                                      : euclidMod(a.number(), b.number()));
-                if (!fused) stack_.pop_back();
-                ++pc;
-                DISPATCH();
-            }
-            L_Pow: {
-                const bool fused = ip->flag != kOnStack;
-                const Value& b = fused ? right(*ip) : stack_.back();
-                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                if (!a.isNumber() || !b.isNumber())
-                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
-                a = arithmetic(Arith::Exponent, a, b, site(ip->a).span);
+                const auto op = static_cast<Division>(static_cast<int>(ip->op) - static_cast<int>(Op::Div));
+                if (b.number() == 0) throwZeroDivisor(op, site(ip->a).span);
+                a = divideValues(op, a, b);
                 if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
@@ -526,40 +513,10 @@ next:
                 const bool fused = ip->flag != kOnStack;
                 const Value& b = fused ? right(*ip) : stack_.back();
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                int c;
-                if (a.isNumber() && b.isNumber()) {
-                    const double x = a.number(), y = b.number();
-                    bool r = false;
-                    switch (ip->op) {
-                        case Op::Eq: r = x == y; break;
-                        case Op::Ne: r = x != y; break;
-                        case Op::Lt: r = x < y; break;
-                        case Op::Gt: r = x > y; break;
-                        case Op::Le: r = x <= y; break;
-                        default: r = x >= y; break;
-                    }
-                    a = Value::boolean(r);
-                    if (!fused) stack_.pop_back();
-                    ++pc;
-                    DISPATCH();
-                }
-                if (a.isString() && b.isString()) {
-                    c = compareText(a.text(), b.text());
-                } else if (a.isBoolean() && b.isBoolean()) {
-                    c = a.boolean() == b.boolean() ? 0 : (a.boolean() ? 1 : -1);
-                } else {
-                    raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", site(ip->a).span);
-                }
-                bool r = false;
-                switch (ip->op) {
-                    case Op::Eq: r = c == 0; break;
-                    case Op::Ne: r = c != 0; break;
-                    case Op::Lt: r = c < 0; break;
-                    case Op::Gt: r = c > 0; break;
-                    case Op::Le: r = c <= 0; break;
-                    default: r = c >= 0; break;
-                }
-                a = Value::boolean(r);
+                const auto op = static_cast<Compare>(static_cast<int>(ip->op) - static_cast<int>(Op::Eq));
+                const std::optional<bool> result = compareValues(op, a, b);
+                if (!result) raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", site(ip->a).span);
+                a = Value::boolean(*result);
                 if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();

@@ -27,9 +27,10 @@ namespace vex {
     X(ArrStore)      /* then pop the value and store the element */                                \
     /* Binary operations: a: site of the operation. The right operand is on the stack, or */      \
     /* carried by the instruction (flag: an Operand; b: its constant or slot; d: its site). */    \
-    X(Add) X(Sub) X(Mul) X(Div) X(IDiv) X(Mod) X(Pow)                                              \
+    X(Add) X(Sub) X(Mul) X(Pow)                                                                    \
+    X(Div) X(IDiv) X(Mod)            /* in the order of Division */                                \
     X(Neg) X(Pos) X(Not)                                                                           \
-    X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge)                                                            \
+    X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge)  /* in the order of Compare */                            \
     X(And) X(Or)                                                                                   \
     X(Jump)          /* pc = a */                                                                  \
     X(JumpFalse)     /* pop; pc = a unless ΑΛΗΘΗΣ; d >= 0: report the condition at line d */       \

@@ -115,12 +115,7 @@ AST* Frontend::ifStatement() {
         elseStatements = statementList();
         hasElse = true;
     }
-    if (hasElse) branches.back()->addNext(std::move(elseStatements));
-    for (size_t i = branches.size() - 1; i-- > 0;) {
-        branches[i]->addNext(branches[i + 1]);
-        guardHeight(branches[i]);
-    }
-    IfAST* first = guardHeight(branches.front());
+    IfAST* first = guardHeight(linkChain(branches, hasElse ? &elseStatements : nullptr));
     first->closingLine = current_.span.start.line;
     eat(TokenKind::EndIf, u"Περίμενα Τέλος_αν.");
     return first;

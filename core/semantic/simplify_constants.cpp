@@ -155,58 +155,32 @@ protected:
     Value visitMultiplication(MultiplicationAST* n) override { return arith(n, Arith::Multiply); }
     Value visitExponentiation(ExponentiationAST* n) override { return arith(n, Arith::Exponent); }
 
-    Value division(BinaryAST* node, int which) {
+    Value division(BinaryAST* node, Division op) {
         Value a = visit(node->left());
         Value b = visit(node->right());
-        if (b.isNumber() && b.number() == 0)
-            throw VEXError(node->span, which == 2 ? u"Δεν μπορώ να κάνω mod με το μηδέν" : u"Δεν μπορώ να διαιρέσω με το μηδέν");
-        if (which == 0) return a.isNumber() && b.isNumber() ? divide(a, b) : Value();
-        if (!a.isInteger() || !b.isInteger()) return Value();
-        return makeInteger(which == 1 ? euclidDiv(a.number(), b.number()) : euclidMod(a.number(), b.number()));
+        // A known zero divisor is refused wherever it stands, constant dividend or not.
+        if (b.isNumber() && b.number() == 0) throwZeroDivisor(op, node->span);
+        if (op == Division::Real ? !a.isNumber() || !b.isNumber() : !a.isInteger() || !b.isInteger()) return Value();
+        return divideValues(op, a, b);
     }
-    Value visitRealDivision(RealDivisionAST* n) override { return division(n, 0); }
-    Value visitIntegerDivision(IntegerDivisionAST* n) override { return division(n, 1); }
-    Value visitMod(ModAST* n) override { return division(n, 2); }
+    Value visitRealDivision(RealDivisionAST* n) override { return division(n, Division::Real); }
+    Value visitIntegerDivision(IntegerDivisionAST* n) override { return division(n, Division::Integer); }
+    Value visitMod(ModAST* n) override { return division(n, Division::Modulo); }
 
-    enum class Cmp { Eq, Ne, Gt, Lt, Ge, Le };
-    Value compare(BinaryAST* node, Cmp op) {
+    Value compare(BinaryAST* node, Compare op) {
         Value a = visit(node->left());
         Value b = visit(node->right());
-        int c;
-        if (a.isNumber() && b.isNumber()) {
-            const double x = a.number(), y = b.number();
-            switch (op) {
-                case Cmp::Eq: return Value::boolean(x == y);
-                case Cmp::Ne: return Value::boolean(x != y);
-                case Cmp::Gt: return Value::boolean(x > y);
-                case Cmp::Lt: return Value::boolean(x < y);
-                case Cmp::Ge: return Value::boolean(x >= y);
-                case Cmp::Le: return Value::boolean(x <= y);
-            }
-        }
-        if (a.isString() && b.isString()) {
-            c = compareText(a.text(), b.text());
-        } else if (a.isBoolean() && b.isBoolean() && (op == Cmp::Eq || op == Cmp::Ne)) {
-            c = a.boolean() == b.boolean() ? 0 : 1;
-        } else {
-            return Value();
-        }
-        switch (op) {
-            case Cmp::Eq: return Value::boolean(c == 0);
-            case Cmp::Ne: return Value::boolean(c != 0);
-            case Cmp::Gt: return Value::boolean(c > 0);
-            case Cmp::Lt: return Value::boolean(c < 0);
-            case Cmp::Ge: return Value::boolean(c >= 0);
-            case Cmp::Le: return Value::boolean(c <= 0);
-        }
-        return Value();
+        // Booleans are only equal or not: an ordering of them is left to the type checker.
+        if (a.isBoolean() && op != Compare::Eq && op != Compare::Ne) return Value();
+        const std::optional<bool> result = compareValues(op, a, b);
+        return result ? Value::boolean(*result) : Value();
     }
-    Value visitEquals(EqualsAST* n) override { return compare(n, Cmp::Eq); }
-    Value visitNotEquals(NotEqualsAST* n) override { return compare(n, Cmp::Ne); }
-    Value visitGreaterThan(GreaterThanAST* n) override { return compare(n, Cmp::Gt); }
-    Value visitLessThan(LessThanAST* n) override { return compare(n, Cmp::Lt); }
-    Value visitGreaterEquals(GreaterEqualsAST* n) override { return compare(n, Cmp::Ge); }
-    Value visitLessEquals(LessEqualsAST* n) override { return compare(n, Cmp::Le); }
+    Value visitEquals(EqualsAST* n) override { return compare(n, Compare::Eq); }
+    Value visitNotEquals(NotEqualsAST* n) override { return compare(n, Compare::Ne); }
+    Value visitGreaterThan(GreaterThanAST* n) override { return compare(n, Compare::Gt); }
+    Value visitLessThan(LessThanAST* n) override { return compare(n, Compare::Lt); }
+    Value visitGreaterEquals(GreaterEqualsAST* n) override { return compare(n, Compare::Ge); }
+    Value visitLessEquals(LessEqualsAST* n) override { return compare(n, Compare::Le); }
 
     Value visitFunctionCall(FunctionCallAST* node) override {
         std::vector<Value> args;
