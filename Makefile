@@ -1,13 +1,14 @@
 # VEX — the README's commands. Every target installs what it needs first (scripts/setup).
 
 BUILD        ?= build
+WASM_BUILD   ?= build/wasm
 ASAN_BUILD   ?= build/asan
 FUZZ_BUILD   ?= build/fuzz
 FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build desktop run test test-core test-asan test-web test-host bench fuzz format clean
+.PHONY: all setup build desktop run test test-core test-asan test-web test-host bench fuzz format clean web-core test-wasm test-e2e
 
 all: build
 
@@ -18,6 +19,15 @@ build: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The core for the page, compiled by em++ into build/web/core (and the command line under Node
+# for the tests). Debian's emscripten runs its JavaScript optimiser with the Debian Node modules.
+build: web-core
+
+web-core: setup
+	@test -f $(WASM_BUILD)/build.ninja || NODE_PATH=/usr/share/nodejs emcmake cmake -S wasm -B $(WASM_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD) -j $(JOBS)
+
 # The desktop workbench: the host with the assembled page compiled into it.
 desktop: build
 	@cmake --build $(BUILD) -j $(JOBS) --target vex-desktop
@@ -27,10 +37,18 @@ run: desktop
 	  echo "VEX: no display here. Use 'make serve' and open the address it prints in a browser."; exit 1; fi
 	@$(BUILD)/vex-desktop
 
-test: test-core test-asan test-web test-host
+test: test-core test-asan test-web test-wasm test-e2e test-host
 
 test-core: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The golden, stepping and limit programs through the WebAssembly command line under Node.
+test-wasm: web-core
+	@cd $(WASM_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The run protocol in headless Chromium: worker, engine and core on a bare harness page.
+test-e2e: build node_modules/.package-lock.json
+	@node --test tests/e2e/
 
 # The core's tests and the golden programs once more under AddressSanitizer and UBSan.
 test-asan: setup
@@ -51,7 +69,8 @@ node_modules/.package-lock.json: package.json package-lock.json
 	@npm ci --no-audit --no-fund
 
 bench: build
-	@python3 bench/run.py $(BUILD)/vex
+	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
+	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && exit $$native
 
 # Bounded fuzzing of the front end and of whole runs (FUZZ_SECONDS each); crashes are written
 # to fuzz/ and belong in tests/fuzz-regressions once understood.
