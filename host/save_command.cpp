@@ -12,6 +12,9 @@ namespace vex::host {
 
 namespace {
 
+constexpr const char* kSaveButton = "_Αποθήκευση";
+constexpr const char* kCancelButton = "_Άκυρο";
+
 struct SaveJob {
     SaveRequest request;
     CommandReply reply;
@@ -87,8 +90,9 @@ void startSaveCommand(GtkWindow* parent, JSCValue* args, CommandReply reply) {
     }
     auto job = std::make_unique<SaveJob>(SaveJob{std::get<SaveRequest>(std::move(checked)), std::move(reply), {}});
 
+    // No title and no starting folder: the dialog system's own; the buttons speak the workbench's Greek.
     GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+        gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, kSaveButton, kCancelButton);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, job->request.proposedName.c_str());

@@ -191,6 +191,32 @@ private:
     std::vector<std::string> external_;
 };
 
+// Where --screenshot pictures go: FILE, and FILE's name with "-save" and "-leave" for the save
+// dialog and the close question.
+std::string screenshotFile;
+
+void saveScreenshot(const std::string& file) {
+    GdkWindow* root = gdk_get_default_root_window();
+    g_autoptr(GdkPixbuf) shot =
+        gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    g_autoptr(GError) error = nullptr;
+    if (shot == nullptr || !gdk_pixbuf_save(shot, file.c_str(), "png", &error, nullptr)) {
+        std::fprintf(stderr, "cannot save the screenshot %s\n", file.c_str());
+    }
+}
+
+// The screen as the user sees it, once the page has painted its latest frames.
+void snapshot(const Workbench& bench, const std::string& suffix) {
+    if (screenshotFile.empty()) return;
+    bench.eval("await new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted)));");
+    const gint64 settled = g_get_monotonic_time() + G_USEC_PER_SEC / 2;
+    while (g_get_monotonic_time() < settled) g_main_context_iteration(nullptr, FALSE);
+    std::string file = screenshotFile;
+    const std::size_t dot = file.rfind('.');
+    file.insert(dot == std::string::npos ? file.size() : dot, suffix);
+    saveScreenshot(file);
+}
+
 void checkWindow(Workbench& bench) {
     GtkWindow* window = bench.window();
     waitUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
@@ -300,6 +326,7 @@ void checkSave(Workbench& bench, const std::string& folder) {
                 kSaveFilterName, "the dialog has the one filter of source files");
     g_slist_free(filters);
     check(gtk_window_get_modal(GTK_WINDOW(chooser)), "the save dialog is modal");
+    snapshot(bench, "-save");
 
     // Cancelling writes nothing.
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
@@ -431,6 +458,7 @@ void checkClose(Workbench& bench) {
     const bool asked = waitUntil([] { return messageDialog(kLeaveTitle) != nullptr; });
     check(asked, "closing with unsaved changes asks first");
     if (!asked) return;
+    snapshot(bench, "-leave");
     gtk_dialog_response(messageDialog(kLeaveTitle), GTK_RESPONSE_CANCEL);
     waitUntil([] { return messageDialog(kLeaveTitle) == nullptr; });
     const std::string code = bench.eval("return document.getElementById('code').value.endsWith('x');");
@@ -444,21 +472,11 @@ void checkClose(Workbench& bench) {
     check(waitUntil([&] { return bench.window() == nullptr; }), "leaving without saving closes the window");
 }
 
-void saveScreenshot(const std::string& file) {
-    GdkWindow* root = gdk_get_default_root_window();
-    g_autoptr(GdkPixbuf) shot =
-        gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
-    g_autoptr(GError) error = nullptr;
-    if (shot == nullptr || !gdk_pixbuf_save(shot, file.c_str(), "png", &error, nullptr)) {
-        std::fprintf(stderr, "cannot save the screenshot %s\n", file.c_str());
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool afterRestart = argc > 1 && std::strcmp(argv[1], "--after-restart") == 0;
-    const std::string screenshot = argc > 2 && std::strcmp(argv[1], "--screenshot") == 0 ? argv[2] : "";
+    if (argc > 2 && std::strcmp(argv[1], "--screenshot") == 0) screenshotFile = argv[2];
 
     auto built = buildAppContext();
     if (auto* message = std::get_if<std::string>(&built)) failStart(*message);
@@ -487,7 +505,7 @@ int main(int argc, char** argv) {
         checkSave(bench, folder);
         checkLinks(bench);
         checkRuns(bench);
-        if (!screenshot.empty()) saveScreenshot(screenshot);
+        snapshot(bench, "");
         bench.eval(std::string("localStorage.setItem('") + kStoredKey + "', " + quoted(kStoredValue) +
                    "); return true;");
         checkClose(bench);
