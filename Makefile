@@ -43,8 +43,7 @@ test-wasm: web-core
 	@cd $(WASM_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The run protocol in headless Chromium: worker, engine and core on a bare harness page.
-test-e2e: build
-	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
+test-e2e: build node_modules/.package-lock.json
 	@node --test tests/e2e/
 
 # The core's tests and the golden programs once more under AddressSanitizer and UBSan.
@@ -53,9 +52,12 @@ test-asan: setup
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
-# Unit tests of the page modules that need no browser.
-test-web:
+# The page modules under Node, and the editor aids in headless Chromium.
+test-web: setup node_modules/.package-lock.json
 	@node --test tests/web/
+
+node_modules/.package-lock.json: package.json package-lock.json
+	@npm ci --no-audit --no-fund
 
 bench: build
 	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
