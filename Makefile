@@ -68,8 +68,7 @@ test-web: setup node_modules/.package-lock.json
 node_modules/.package-lock.json: package.json package-lock.json
 	@npm ci --no-audit --no-fund
 
-bench: build
-	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
+bench: build node_modules/.package-lock.json
 	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && exit $$native
 
 # Bounded fuzzing of the front end and of whole runs (FUZZ_SECONDS each); crashes are written
