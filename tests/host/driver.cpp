@@ -478,9 +478,7 @@ int main(int argc, char** argv) {
     const bool afterRestart = argc > 1 && std::strcmp(argv[1], "--after-restart") == 0;
     if (argc > 2 && std::strcmp(argv[1], "--screenshot") == 0) screenshotFile = argv[2];
 
-    auto built = buildAppContext();
-    if (auto* message = std::get_if<std::string>(&built)) failStart(*message);
-    AppContext context = std::get<AppContext>(std::move(built));
+    AppContext context = buildAppContextOrExit();
     if (!gtk_init_check(&argc, &argv)) failStart(kStartFailureMessage);
     g_autoptr(WebKitWebContext) web = createWebContext(context.dataDirectory, context.cacheDirectory);
 
