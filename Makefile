@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build run test test-core test-asan bench fuzz format clean
+.PHONY: all setup build web serve run test test-core test-asan test-e2e-page bench fuzz format clean
 
 all: build
 
@@ -17,6 +17,16 @@ setup:
 build: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/build-web $(BUILD)/web
+
+# The workbench's web assets alone (page files and font) in $(BUILD)/web.
+web:
+	@scripts/build-web $(BUILD)/web
+
+# The workbench from a local web server (PORT=8000 by default): open the printed address.
+PORT ?= 8000
+serve: build
+	@python3 scripts/serve.py --port $(PORT) $(BUILD)/web
 
 # Until the desktop workbench lands, `make run` runs the command line on an example program.
 run: build
@@ -24,6 +34,10 @@ run: build
 	@$(BUILD)/vex run --echo examples/athroisma.vex
 
 test: test-core test-asan
+
+# The workbench page in headless Chromium: each test file starts `make serve` itself.
+test-e2e-page: build
+	@node --test tests/e2e/
 
 test-core: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
