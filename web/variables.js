@@ -213,6 +213,7 @@ export function renderVariables(snapshot, _line) {
 
 export function resetVariables() {
   conditionPending = false;
+  if (view) view.scroller.scrollTop = 0;
   renderVariables({ name: DEFAULT_TITLE, rows: [] });
 }
 
@@ -242,6 +243,10 @@ function paint() {
   const viewHeight = Math.max(scroller.clientHeight, ROW_HEIGHT);
   const inView = Math.ceil(viewHeight / ROW_HEIGHT);
   const fullHeight = total * ROW_HEIGHT;
+  // A smaller picture than the last one: the browser would clamp the scroll only after laying
+  // out the new rows, so clamp it here first.
+  const maxScroll = Math.max(0, Math.min(fullHeight, MAX_SCROLL_HEIGHT) + ROW_HEIGHT - viewHeight);
+  if (scroller.scrollTop > maxScroll) scroller.scrollTop = maxScroll;
   let first;
   let end;
   let topSpace;
@@ -250,10 +255,12 @@ function paint() {
     end = Math.min(total, first + inView + ROWS_EXTRA);
     topSpace = first * ROW_HEIGHT;
   } else {
-    // Too tall to lay out: the scroll range maps proportionally onto the rows.
-    const range = Math.max(1, MAX_SCROLL_HEIGHT - viewHeight);
+    // Too tall to lay out: the scroll range maps proportionally onto the rows, so that the
+    // last rows stand fully below the table's head at the end of the range.
+    const fitting = Math.max(1, Math.floor((viewHeight - ROW_HEIGHT) / ROW_HEIGHT));
+    const range = Math.max(1, MAX_SCROLL_HEIGHT + ROW_HEIGHT - viewHeight);
     const fraction = Math.min(1, Math.max(0, scroller.scrollTop / range));
-    const top = Math.floor(fraction * Math.max(0, total - inView + 1));
+    const top = Math.round(fraction * Math.max(0, total - fitting));
     first = Math.max(0, top - ROWS_ABOVE);
     end = Math.min(total, first + inView + ROWS_EXTRA);
     topSpace = Math.max(0, scroller.scrollTop - (top - first) * ROW_HEIGHT);
