@@ -67,7 +67,8 @@ async function serve() {
 
 /**
  * One server and one browser profile for a test file.
- * @param {{ viewport?: { width: number, height: number } }} [options]
+ * @param {{ viewport?: { width: number, height: number }, bypassCSP?: boolean }} [options]
+ *   bypassCSP lets a test inject its own scripts (the accessibility audit)
  */
 export async function startWorkbench(options = {}) {
   const server = await serve();
@@ -78,6 +79,7 @@ export async function startWorkbench(options = {}) {
     args: CHROMIUM_ARGS,
     viewport: options.viewport ?? { width: 1360, height: 900 },
     acceptDownloads: true,
+    bypassCSP: options.bypassCSP ?? false,
   });
   /** @type {string[]} */
   const problems = [];
@@ -88,10 +90,12 @@ export async function startWorkbench(options = {}) {
     problems,
     /**
      * A page on the workbench with the stored settings cleared.
-     * @param {{ keepSettings?: boolean }} [how]
+     * @param {{ keepSettings?: boolean, init?: () => void }} [how]
+     *   init runs in the page before its own scripts, at every load
      */
     async open(how = {}) {
       const page = await context.newPage();
+      if (how.init) await page.addInitScript(how.init);
       page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
       page.on('console', (message) => {
         if (message.type() === 'error') problems.push(`console: ${message.text()}`);
