@@ -940,9 +940,8 @@ function setTheme(theme) {
   document.documentElement.dataset.theme = dark ? 'dark' : 'light';
   ui.themeIcon.textContent = dark ? '☀' : '☾';
   ui.themeLabel.textContent = dark ? 'Φωτεινό' : 'Σκοτεινό';
-  const label = dark ? 'Φωτεινή εμφάνιση' : 'Σκοτεινή εμφάνιση';
-  ui.themeToggle.title = label;
-  ui.themeToggle.setAttribute('aria-label', label);
+  // Named by its visible word; the tooltip (its description) names the theme it switches to.
+  ui.themeToggle.title = dark ? 'Φωτεινή εμφάνιση' : 'Σκοτεινή εμφάνιση';
 }
 
 /** @param {'code' | 'output'} panel */

@@ -106,11 +106,10 @@ export function setLayout(vertical) {
   stacked = Boolean(vertical);
   workspace.classList.toggle('layout-vertical', stacked);
   writeSplit();
-  // The button offers the other arrangement.
-  layoutButton.textContent = stacked ? '▥ Δίπλα δίπλα' : '▤ Πάνω κάτω';
-  const label = stacked ? 'Οριζόντια διάταξη (δίπλα δίπλα)' : 'Κατακόρυφη διάταξη (πάνω κάτω)';
-  layoutButton.title = label;
-  layoutButton.setAttribute('aria-label', label);
+  // The button offers the other arrangement. Its name is its visible words (what a user of
+  // speech input says); the tooltip, read as its description, says more.
+  setSymbolText(layoutButton, stacked ? '▥' : '▤', stacked ? 'Δίπλα δίπλα' : 'Πάνω κάτω');
+  layoutButton.title = stacked ? 'Οριζόντια διάταξη (δίπλα δίπλα)' : 'Κατακόρυφη διάταξη (πάνω κάτω)';
   layoutButton.setAttribute('aria-pressed', String(stacked));
   divider.setAttribute('aria-orientation', stacked ? 'horizontal' : 'vertical');
   writeSetting('vex.layout', stacked ? 'vertical' : 'horizontal');

@@ -239,6 +239,7 @@ function remeasureAll(g, lines, style, width, breakpoints) {
 function continuation() {
   const more = document.createElement('div');
   more.className = 'gutter-visual-line gutter-continuation';
+  more.setAttribute('aria-hidden', 'true');
   more.textContent = '&';
   return more;
 }
@@ -325,9 +326,9 @@ function makeRow(g, line, visualRows, mark) {
  */
 function labelRow(row, line, mark) {
   row.classList.toggle('has-breakpoint', mark);
-  const label = mark ? BREAKPOINT_SET(line) : BREAKPOINT_ADD;
-  row.title = label;
-  row.setAttribute('aria-label', label);
+  row.title = mark ? BREAKPOINT_SET(line) : BREAKPOINT_ADD;
+  // The spoken name carries the line number the row shows.
+  row.setAttribute('aria-label', mark ? BREAKPOINT_SET(line) : `Γραμμή ${line + 1}. ${BREAKPOINT_ADD}`);
   row.setAttribute('aria-pressed', String(mark));
 }
 
