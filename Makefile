@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build web serve run test test-core test-asan test-e2e-page bench fuzz format clean
+.PHONY: all setup build web serve run test test-core test-asan test-web test-e2e-page bench fuzz format clean
 
 all: build
 
@@ -33,11 +33,12 @@ run: build
 	@echo "VEX: the desktop workbench is not built yet; running the command line on examples/athroisma.vex."
 	@$(BUILD)/vex run --echo examples/athroisma.vex
 
-test: test-core test-asan
+test: test-core test-asan test-web
 
 # The workbench page in headless Chromium: each test file starts `make serve` itself.
 test-e2e-page: build
-	@node --test tests/e2e/
+	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
+	@node --test tests/e2e/page/
 
 test-core: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -47,6 +48,13 @@ test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEX_WERROR=ON -DVEX_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# The page modules under Node, and the editor aids in headless Chromium.
+test-web: setup node_modules/.package-lock.json
+	@node --test tests/web/
+
+node_modules/.package-lock.json: package.json package-lock.json
+	@npm ci --no-audit --no-fund
 
 bench: build
 	@python3 bench/run.py $(BUILD)/vex

@@ -3,7 +3,9 @@
 
 #include "commands.hpp"
 #include "options.hpp"
+#include "machine/output.hpp"
 #include "session/engine.hpp"
+#include "text/lines.hpp"
 #include "source_loader.hpp"
 #include "text/utf.hpp"
 

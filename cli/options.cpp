@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "machine/output.hpp"
+
 namespace vex::cli {
 
 namespace {
@@ -29,7 +31,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, bool runOp
         } else if (runOptions && a == "--decimals") {
             if (!value(v)) return fail("Η επιλογή --decimals θέλει τιμή auto ή 0 έως 15.");
             if (v == "auto") {
-                out.decimals = -1;
+                out.decimals = kAutoDecimals;
             } else {
                 bool digits = !v.empty() && v.size() <= 2 && v.find_first_not_of("0123456789") == std::string::npos;
                 int n = digits ? std::stoi(v) : -1;
@@ -50,6 +52,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, bool runOp
                 if (comma == std::string::npos) break;
                 start = comma + 1;
             }
+        } else if (runOptions && a == "--seed") {
+            if (!value(v) || v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos)
+                return fail("Η επιλογή --seed θέλει έναν μη αρνητικό ακέραιο.");
+            out.seed = std::stoull(v);
         } else if (runOptions && a == "--echo") {
             out.echo = true;
         } else if (runOptions && a == "--events") {

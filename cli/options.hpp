@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct Options {
     bool echo = false;
     std::string eventsFile;
     std::vector<int> breakpoints;  // 0-based lines
+    std::optional<uint64_t> seed;  // of the random functions
     std::string file;
 };
 

@@ -46,6 +46,7 @@ int runCommand(const std::vector<std::string>& args) {
     run.debug = events.is_open();
     run.breakpoints = options.breakpoints;
     run.conditions = events.is_open() ? ConditionReports::All : ConditionReports::None;
+    run.seed = options.seed;
     RunSession session(std::move(run));
 
     // Values come first from the file's input data, then from standard input.
@@ -59,47 +60,38 @@ int runCommand(const std::vector<std::string>& args) {
         out.clear();
     };
     for (;;) {
-        Event e = session.next();
-        if (events.is_open()) events << eventToJson(e) << '\n';
-        switch (e.type) {
-            case EventType::Write:
-                out += utf16ToUtf8(displayWriteText(e));
-                if (e.newline) out.push_back('\n');
-                if (out.size() > (1 << 16)) flush();
-                break;
-            case EventType::Read: {
-                std::u16string value;
-                if (e.readKind != ReadKind::Enter && !queued.empty()) {
-                    value = std::move(queued.front());
-                    queued.pop_front();
-                } else {
-                    flush();
-                    if (!readLine(value)) {
-                        std::fprintf(stderr, "%s\n",
-                                     utf16ToUtf8(errorDisplayText(e.line, u"Δεν υπάρχουν άλλα δεδομένα εισόδου.")).c_str());
-                        return 1;
-                    }
+        const Event event = session.next();
+        if (events.is_open()) events << eventToJson(event) << '\n';
+        if (const auto* e = std::get_if<WriteEvent>(&event)) {
+            out += utf16ToUtf8(displayWriteText(*e));
+            if (e->newline) out.push_back('\n');
+            if (out.size() > (1 << 16)) flush();
+        } else if (const auto* e = std::get_if<ReadEvent>(&event)) {
+            std::u16string value;
+            if (e->kind != ReadKind::Enter && !queued.empty()) {
+                value = std::move(queued.front());
+                queued.pop_front();
+            } else {
+                flush();
+                if (!readLine(value)) {
+                    std::fprintf(stderr, "%s\n",
+                                 utf16ToUtf8(errorDisplayText(e->line, u"Δεν υπάρχουν άλλα δεδομένα εισόδου.")).c_str());
+                    return 1;
                 }
-                if (options.echo) out += utf16ToUtf8(value) + "\n";
-                session.answer(std::move(value));
-                break;
             }
-            case EventType::Paused:
-                // With an event file every step is recorded; otherwise a breakpoint only
-                // continues to the next one, as ▶ Εκτέλεση does.
-                session.resume(events.is_open() ? StepMode::Into : StepMode::Run, e.depth);
-                break;
-            case EventType::Condition:
-            case EventType::Slice:
-                break;
-            case EventType::Done:
-                flush();
-                return 0;
-            case EventType::Error: {
-                flush();
-                std::fprintf(stderr, "%s\n", utf16ToUtf8(errorDisplayText(e.line, e.message)).c_str());
-                return 1;
-            }
+            if (options.echo) out += utf16ToUtf8(value) + "\n";
+            session.answer(std::move(value));
+        } else if (std::holds_alternative<PausedEvent>(event)) {
+            // With an event file every step is recorded; otherwise a breakpoint only
+            // continues to the next one, as ▶ Εκτέλεση does.
+            session.resume(events.is_open() ? StepMode::Into : StepMode::Run);
+        } else if (std::holds_alternative<DoneEvent>(event)) {
+            flush();
+            return 0;
+        } else if (const auto* e = std::get_if<ErrorEvent>(&event)) {
+            flush();
+            std::fprintf(stderr, "%s\n", utf16ToUtf8(errorDisplayText(*e)).c_str());
+            return 1;
         }
     }
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/output.hpp"
 #include "session/engine.hpp"
+#include "text/lines.hpp"
 #include "text/utf.hpp"
 
 namespace {

@@ -19,14 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vex::RunSession session(std::move(options));
     const char16_t* answers[] = {u"1", u"α", u"", u"-2.5", u"αληθής"};
     for (int events = 0, slices = 0; events < 2000 && slices < 20; ++events) {
-        vex::Event e = session.next(20000);
-        switch (e.type) {
-            case vex::EventType::Read: session.answer(answers[events % 5]); break;
-            case vex::EventType::Paused: session.resume(events % 3 ? vex::StepMode::Into : vex::StepMode::Over, e.depth); break;
-            case vex::EventType::Slice: ++slices; break;
-            case vex::EventType::Done:
-            case vex::EventType::Error: return 0;
-            default: break;
+        slices += std::holds_alternative<vex::SliceEvent>(session.next(20000));
+        switch (session.state()) {
+            case vex::RunState::WaitingForInput: session.answer(answers[events % 5]); break;
+            case vex::RunState::Paused: session.resume(events % 3 ? vex::StepMode::Into : vex::StepMode::Over); break;
+            case vex::RunState::Finished: return 0;
+            case vex::RunState::Running: break;
         }
     }
     return 0;

@@ -283,6 +283,7 @@ public:
     }
     TypeStore& types() { return types_; }
     ProgramAST* root = nullptr;
+    int32_t lineCount = 0;  // lines of the parsed text, as the parser met them
 
 private:
     std::vector<std::unique_ptr<AST>> nodes_;

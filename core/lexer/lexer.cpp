@@ -1,6 +1,8 @@
 #include "lexer/lexer.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "text/error.hpp"
 #include "values/numbers.hpp"
@@ -24,85 +26,77 @@ bool tokenIsA(TokenKind kind, TokenKind base) {
     return false;
 }
 
-CaseInsensitiveMap<TokenKind>& reservedKeywords() {
-    static CaseInsensitiveMap<TokenKind> table = [] {
-        CaseInsensitiveMap<TokenKind> t;
-        const std::pair<const char16_t*, TokenKind> entries[] = {
-            {u"ΠΡΟΓΡΑΜΜΑ", TokenKind::Program},
-            {u"ΜΕΤΑΒΛΗΤΕΣ", TokenKind::Variable},
-            {u"ΑΡΧΗ", TokenKind::Begin},
-            {u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ", TokenKind::ProgramEnd},
-            {u"DIV", TokenKind::IntegerDivision},
-            {u"ΑΚΕΡΑΙΕΣ", TokenKind::Integer},
-            {u"ΠΡΑΓΜΑΤΙΚΕΣ", TokenKind::Real},
-            {u"ΔΙΑΔΙΚΑΣΙΑ", TokenKind::Procedure},
-            {u"ΑΛΗΘΗΣ", TokenKind::True},
-            {u"ΨΕΥΔΗΣ", TokenKind::False},
-            {u"ΛΟΓΙΚΕΣ", TokenKind::Boolean},
-            {u"ΑΝ", TokenKind::If},
-            {u"ΤΟΤΕ", TokenKind::Then},
-            {u"ΑΛΛΙΩΣ", TokenKind::Else},
-            {u"ΧΑΡΑΚΤΗΡΕΣ", TokenKind::String},
-            {u"ΚΑΙ", TokenKind::And},
-            {u"Η", TokenKind::Or},
-            {u"ΟΧΙ", TokenKind::Not},
-            {u"ΓΙΑ", TokenKind::For},
-            {u"TO", TokenKind::To},
-            {u"ΑΠΟ", TokenKind::From},
-            {u"ΜΕΧΡΙ", TokenKind::To},
-            {u"ΕΠΑΝΑΛΑΒΕ", TokenKind::From},
-            {u"ΟΣΟ", TokenKind::While},
-            {u"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ", TokenKind::Repeat},
-            {u"ΜΕΧΡΙΣ_ΟΤΟΥ", TokenKind::Until},
-            {u"ΣΥΝΑΡΤΗΣΗ", TokenKind::Function},
-            {u"ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ", TokenKind::LoopEnd},
-            {u"ΜΕ_ΒΗΜΑ", TokenKind::WithStep},
-            {u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ", TokenKind::FunctionEnd},
-            {u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ", TokenKind::ProcedureEnd},
-            {u"ΚΑΛΕΣΕ", TokenKind::Call},
-            {u"ΔΙΑΒΑΣΕ", TokenKind::Read},
-            {u"ΓΡΑΨΕ", TokenKind::Write},
-            {u"ΑΛΛΙΩΣ_ΑΝ", TokenKind::ElseIf},
-            {u"ΤΕΛΟΣ_ΑΝ", TokenKind::EndIf},
-            {u"ΑΚΕΡΑΙΑ", TokenKind::IntegerSingular},
-            {u"ΠΡΑΓΜΑΤΙΚΗ", TokenKind::RealSingular},
-            {u"ΛΟΓΙΚΗ", TokenKind::BooleanSingular},
-            {u"ΧΑΡΑΚΤΗΡΑΣ", TokenKind::StringSingular},
-            {u"ΕΠΙΛΕΞΕ", TokenKind::Select},
-            {u"ΠΕΡΙΠΤΩΣΗ", TokenKind::Case},
-            {u"ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ", TokenKind::SelectEnd},
-            {u"MOD", TokenKind::Mod},
-            {u"ΣΤΑΘΕΡΕΣ", TokenKind::Constant},
-        };
-        for (const auto& [spelling, kind] : entries) t.set(spelling, kind);
-        return t;
-    }();
+namespace {
+using Spelling = std::pair<const char16_t*, TokenKind>;
+
+KeywordTable withKeywords(KeywordTable table, std::initializer_list<Spelling> spellings) {
+    for (const auto& [spelling, kind] : spellings) table.set(spelling, kind);
+    return table;
+}
+}  // namespace
+
+const KeywordTable& glossaKeywords() {
+    static const KeywordTable table = withKeywords({}, {
+        {u"ΠΡΟΓΡΑΜΜΑ", TokenKind::Program},
+        {u"ΜΕΤΑΒΛΗΤΕΣ", TokenKind::Variable},
+        {u"ΑΡΧΗ", TokenKind::Begin},
+        {u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ", TokenKind::ProgramEnd},
+        {u"DIV", TokenKind::IntegerDivision},
+        {u"ΑΚΕΡΑΙΕΣ", TokenKind::Integer},
+        {u"ΠΡΑΓΜΑΤΙΚΕΣ", TokenKind::Real},
+        {u"ΔΙΑΔΙΚΑΣΙΑ", TokenKind::Procedure},
+        {u"ΑΛΗΘΗΣ", TokenKind::True},
+        {u"ΨΕΥΔΗΣ", TokenKind::False},
+        {u"ΛΟΓΙΚΕΣ", TokenKind::Boolean},
+        {u"ΑΝ", TokenKind::If},
+        {u"ΤΟΤΕ", TokenKind::Then},
+        {u"ΑΛΛΙΩΣ", TokenKind::Else},
+        {u"ΧΑΡΑΚΤΗΡΕΣ", TokenKind::String},
+        {u"ΚΑΙ", TokenKind::And},
+        {u"Η", TokenKind::Or},
+        {u"ΟΧΙ", TokenKind::Not},
+        {u"ΓΙΑ", TokenKind::For},
+        {u"TO", TokenKind::To},
+        {u"ΑΠΟ", TokenKind::From},
+        {u"ΜΕΧΡΙ", TokenKind::To},
+        {u"ΕΠΑΝΑΛΑΒΕ", TokenKind::From},
+        {u"ΟΣΟ", TokenKind::While},
+        {u"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ", TokenKind::Repeat},
+        {u"ΜΕΧΡΙΣ_ΟΤΟΥ", TokenKind::Until},
+        {u"ΣΥΝΑΡΤΗΣΗ", TokenKind::Function},
+        {u"ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ", TokenKind::LoopEnd},
+        {u"ΜΕ_ΒΗΜΑ", TokenKind::WithStep},
+        {u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ", TokenKind::FunctionEnd},
+        {u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ", TokenKind::ProcedureEnd},
+        {u"ΚΑΛΕΣΕ", TokenKind::Call},
+        {u"ΔΙΑΒΑΣΕ", TokenKind::Read},
+        {u"ΓΡΑΨΕ", TokenKind::Write},
+        {u"ΑΛΛΙΩΣ_ΑΝ", TokenKind::ElseIf},
+        {u"ΤΕΛΟΣ_ΑΝ", TokenKind::EndIf},
+        {u"ΑΚΕΡΑΙΑ", TokenKind::IntegerSingular},
+        {u"ΠΡΑΓΜΑΤΙΚΗ", TokenKind::RealSingular},
+        {u"ΛΟΓΙΚΗ", TokenKind::BooleanSingular},
+        {u"ΧΑΡΑΚΤΗΡΑΣ", TokenKind::StringSingular},
+        {u"ΕΠΙΛΕΞΕ", TokenKind::Select},
+        {u"ΠΕΡΙΠΤΩΣΗ", TokenKind::Case},
+        {u"ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ", TokenKind::SelectEnd},
+        {u"MOD", TokenKind::Mod},
+        {u"ΣΤΑΘΕΡΕΣ", TokenKind::Constant},
+    });
     return table;
 }
 
-KeywordExtension::KeywordExtension(const std::vector<std::pair<std::u16string, TokenKind>>& extra) {
-    auto& table = reservedKeywords();
-    for (const auto& [spelling, kind] : extra) {
-        Saved s{spelling, false, TokenKind::Eof, {}};
-        if (const TokenKind* old = table.get(spelling)) {
-            s.had = true;
-            s.previous = *old;
-            const std::u16string* original = table.originalKey(toUpperCaseNormalizedGreek(spelling));
-            s.previousOriginal = original ? *original : spelling;
-        }
-        saved_.push_back(std::move(s));
-        table.set(spelling, kind);
-    }
-}
-
-KeywordExtension::~KeywordExtension() {
-    auto& table = reservedKeywords();
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        if (it->had)
-            table.set(it->previousOriginal, it->previous);
-        else
-            table.erase(it->spelling);
-    }
+const KeywordTable& pseudoKeywords() {
+    static const KeywordTable table = withKeywords(glossaKeywords(), {
+        {u"Αλγόριθμος", TokenKind::Algorithm},
+        {u"Τέλος", TokenKind::EndAlgorithm},
+        {u"Δεδομένα", TokenKind::Data},
+        {u"Αποτελέσματα", TokenKind::Results},
+        {u"Αντιμετάθεσε", TokenKind::Swap},
+        {u"Εμφάνισε", TokenKind::Write},
+        {u"Εκτύπωσε", TokenKind::Write},
+    });
+    return table;
 }
 
 bool isIdentifierStart(char16_t c) {
@@ -122,7 +116,8 @@ bool isIdentifierStart(char16_t c) {
 
 bool isIdentifierPart(char16_t c) { return isIdentifierStart(c) || (c >= u'0' && c <= u'9'); }
 
-Lexer::Lexer(std::u16string_view text, bool mathematicalSymbols) : text_(text), math_(mathematicalSymbols) {}
+Lexer::Lexer(std::u16string_view text, const KeywordTable& keywords, bool mathematicalSymbols)
+    : text_(text), keywords_(keywords), math_(mathematicalSymbols) {}
 
 void Lexer::advance(size_t n) {
     for (size_t i = 0; i < n && pos_ < text_.size(); ++i) {
@@ -249,7 +244,7 @@ Token Lexer::identifier(Point start) {
     size_t begin = pos_;
     while (!atEnd() && isIdentifierPart(current())) advance();
     std::u16string_view run = text_.substr(begin, pos_ - begin);
-    if (const TokenKind* kw = reservedKeywords().get(run)) {
+    if (const TokenKind* kw = keywords_.get(run)) {
         Token t = make(*kw, start);
         if (*kw == TokenKind::True) t.value = Value::boolean(true);
         if (*kw == TokenKind::False) t.value = Value::boolean(false);

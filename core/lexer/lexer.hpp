@@ -1,40 +1,24 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "lexer/token.hpp"
 #include "text/folding.hpp"
 
 namespace vex {
 
-// The process-wide keyword table: folded spelling -> token kind.
-CaseInsensitiveMap<TokenKind>& reservedKeywords();
+using KeywordTable = CaseInsensitiveMap<TokenKind>;
 
-// Adds spellings to the keyword table for the lifetime of the object and puts back exactly
-// what was there before, also when a parse ends with an error.
-class KeywordExtension {
-public:
-    explicit KeywordExtension(const std::vector<std::pair<std::u16string, TokenKind>>& extra);
-    ~KeywordExtension();
-    KeywordExtension(const KeywordExtension&) = delete;
-    KeywordExtension& operator=(const KeywordExtension&) = delete;
-
-private:
-    struct Saved {
-        std::u16string spelling;
-        bool had;
-        TokenKind previous;
-        std::u16string previousOriginal;
-    };
-    std::vector<Saved> saved_;
-};
+// The keywords of each language, built once and never changed, so lexers on any number of
+// threads can share them. Ψευδογλώσσα's table is ΓΛΩΣΣΑ's with the algorithm words added.
+const KeywordTable& glossaKeywords();
+const KeywordTable& pseudoKeywords();
 
 // Reads tokens on demand from normalised text (LF line ends). The text must outlive the lexer.
 class Lexer {
 public:
-    explicit Lexer(std::u16string_view text, bool mathematicalSymbols = false);
+    explicit Lexer(std::u16string_view text, const KeywordTable& keywords = glossaKeywords(),
+                   bool mathematicalSymbols = false);
 
     Token getNextToken();
     Token peekNextToken();
@@ -51,6 +35,7 @@ private:
     Token stringLiteral(Point start);
 
     std::u16string_view text_;
+    const KeywordTable& keywords_;
     bool math_;
     size_t pos_ = 0;
     int32_t line_ = 0;

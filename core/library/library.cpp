@@ -1,7 +1,6 @@
 #include "library/library.hpp"
 
 #include <cmath>
-#include <random>
 
 #include "values/arith.hpp"
 
@@ -15,35 +14,35 @@ double radians(double degrees) { return degrees * kPi / 180; }
 
 bool isSafeInteger(double x) { return std::isfinite(x) && std::trunc(x) == x && std::fabs(x) <= kTwo53 - 1; }
 
-Value absoluteValue(const Value* a, const Span&) {
+Value absoluteValue(const Value* a, const Span&, Random&) {
     return a[0].isInteger() ? makeInteger(std::fabs(a[0].number())) : makeReal(std::fabs(a[0].number()));
 }
-Value truncateReal(const Value* a, const Span&) { return makeInteger(std::floor(a[0].number())); }
-Value squareRoot(const Value* a, const Span& at) {
+Value truncateReal(const Value* a, const Span&, Random&) { return makeInteger(std::floor(a[0].number())); }
+Value squareRoot(const Value* a, const Span& at, Random&) {
     if (a[0].number() < 0) throw VEXError(at, u"Δεν επιτρέπεται αρνητική παράμετρος στη συνάρτηση Τ_Ρ");
     return makeReal(std::sqrt(a[0].number()));
 }
-Value sine(const Value* a, const Span&) { return makeReal(std::sin(radians(a[0].number()))); }
-Value cosine(const Value* a, const Span&) { return makeReal(std::cos(radians(a[0].number()))); }
-Value tangent(const Value* a, const Span&) { return makeReal(std::tan(radians(a[0].number()))); }
-Value naturalLogarithm(const Value* a, const Span& at) {
+Value sine(const Value* a, const Span&, Random&) { return makeReal(std::sin(radians(a[0].number()))); }
+Value cosine(const Value* a, const Span&, Random&) { return makeReal(std::cos(radians(a[0].number()))); }
+Value tangent(const Value* a, const Span&, Random&) { return makeReal(std::tan(radians(a[0].number()))); }
+Value naturalLogarithm(const Value* a, const Span& at, Random&) {
     if (a[0].number() <= 0)
         throw VEXError(at, u"Δεν επιτρέπεται παράμετρος αρνητική ή μηδέν στη συνάρτηση ΛΟΓ");
     return makeReal(std::log(a[0].number()));
 }
-Value exponential(const Value* a, const Span&) { return makeReal(std::exp(a[0].number())); }
+Value exponential(const Value* a, const Span&, Random&) { return makeReal(std::exp(a[0].number())); }
 
-Value randomReal(const Value* a, const Span& at) {
+Value randomReal(const Value* a, const Span& at, Random& random) {
     const double lo = a[0].number(), hi = a[1].number();
     if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi)
         throw VEXError(at, u"Η Τ_Π απαιτεί πεπερασμένα όρια α ≤ β.");
     if (lo == hi) return makeReal(lo);
-    const double u = std::floor(randomUnit() * kTwo53) / (kTwo53 - 1);
+    const double u = std::floor(random.unit() * kTwo53) / (kTwo53 - 1);
     const double value = (1 - u) * lo + u * hi;
     return makeReal(std::min(std::max(lo, value), hi));
 }
 
-Value randomInteger(const Value* a, const Span& at) {
+Value randomInteger(const Value* a, const Span& at, Random& random) {
     const double lo = a[0].number(), hi = a[1].number();
     if (!isSafeInteger(lo) || !isSafeInteger(hi) || lo > hi)
         throw VEXError(at, u"Η Τ_Α απαιτεί ακέραια όρια α ≤ β.");
@@ -52,20 +51,12 @@ Value randomInteger(const Value* a, const Span& at) {
     if (!isSafeInteger(span)) throw VEXError(at, u"Το διάστημα της Τ_Α είναι υπερβολικά μεγάλο.");
     const double limit = std::floor(kTwo53 / span) * span;
     double r;
-    do r = std::floor(randomUnit() * kTwo53);
+    do r = std::floor(random.unit() * kTwo53);
     while (r >= limit);
     return makeInteger(lo + std::fmod(r, span));
 }
 
 }  // namespace
-
-double randomUnit() {
-    static std::mt19937_64 generator{[] {
-        std::random_device device;
-        return (static_cast<uint64_t>(device()) << 32) ^ device();
-    }()};
-    return static_cast<double>(generator() >> 11) / kTwo53;
-}
 
 const std::vector<LibraryFunction>& libraryFunctions() {
     static const std::vector<LibraryFunction> table = [] {

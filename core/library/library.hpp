@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "library/random.hpp"
 #include "scopes/scope.hpp"
 #include "values/value.hpp"
 
@@ -21,7 +22,7 @@ struct LibrarySignature {
 struct LibraryFunction {
     const char16_t* name;
     std::vector<LibrarySignature> signatures;
-    Value (*compute)(const Value* args, const Span& firstArgument);
+    Value (*compute)(const Value* args, const Span& firstArgument, Random& random);
 };
 
 // The built-in functions in the order they are placed into every run's root scope.
@@ -29,8 +30,5 @@ const std::vector<LibraryFunction>& libraryFunctions();
 
 // Declares the built-in functions in `root`; their symbols carry their index in the table.
 void injectLibraryToScope(SymbolScope* root, SymbolArena& arena);
-
-// Uniform draw in [0, 1) with 53 random bits, not reproducible between runs.
-double randomUnit();
 
 }  // namespace vex

@@ -2,7 +2,8 @@
 
 #include "ast/visitor.hpp"
 #include "machine/program.hpp"
-#include "session/engine.hpp"
+#include "semantic/analysis.hpp"
+#include "text/folding.hpp"
 #include "text/utf.hpp"
 
 namespace vex {
@@ -41,7 +42,7 @@ public:
                 out_.subprograms.emplace_back();
             }
 
-        if (headerLine >= 0) emit({Op::Pause, 1, headerLine});
+        if (headerLine >= 0) emit({Op::Pause, kHeaderPause, headerLine});
         for (AST* s : root->statementList) visit(s);
         pause(root->closingLine);
         emit({Op::Halt});
@@ -237,19 +238,19 @@ private:
             case NodeKind::StringConstant:
             case NodeKind::TrueConstant:
             case NodeKind::FalseConstant:
-                in.flag = 1;
+                in.flag = kConstant;
                 in.b = constant(static_cast<ConstantAST*>(operand)->value);
                 return true;
             case NodeKind::Variable: {
                 auto* name = static_cast<VariableAST*>(operand);
                 VariableSymbol* v = variableSymbol(name->name);
                 if (v->isConstant) {
-                    in.flag = 1;
+                    in.flag = kConstant;
                     in.b = constant(*scope_->findScope(name->name)->resolveValueThisScopeOnly(name->name));
                     return true;
                 }
                 SlotRef ref = refOf(v);
-                in.flag = ref.local ? 3 : 2;
+                in.flag = ref.local ? kLocal : kGlobal;
                 in.b = ref.slot;
                 in.d = site(name->name, name->span);
                 return true;
@@ -290,7 +291,7 @@ private:
 
     void store(VariableSymbol* v) {
         SlotRef ref = refOf(v);
-        emit({ref.local ? Op::StoreL : Op::StoreG, static_cast<uint8_t>(v->type == Type::real()), ref.slot});
+        emit({ref.local ? Op::StoreL : Op::StoreG, (v->type == Type::real() ? kWiden : uint8_t{0}), ref.slot});
     }
 
     void visitAssignment(AssignmentAST* node) override {
@@ -300,8 +301,12 @@ private:
             auto* name = static_cast<VariableAST*>(target);
             Symbol* s = scope_->resolve(name->name);
             visit(node->right());
-            if (s->kind == SymbolKind::Function) {
-                emit({Op::StoreL, static_cast<uint8_t>(sub_->resultReal), sub_->resultSlot});
+            // Inside a function its own name is its result, even where a parameter or a local
+            // variable has that name.
+            const bool ownName = sub_ && sub_->function &&
+                                 toUpperCaseNormalizedGreek(name->name) == toUpperCaseNormalizedGreek(sub_->name);
+            if (ownName || s->kind == SymbolKind::Function) {
+                emit({Op::StoreL, sub_->resultReal ? kWiden : uint8_t{0}, sub_->resultSlot});
             } else {
                 store(static_cast<VariableSymbol*>(s));
             }
@@ -358,8 +363,8 @@ private:
         visit(node->startValue);
         visit(node->endValue);
         visit(node->step);
-        uint8_t flags = static_cast<uint8_t>((ref.local ? 1 : 0) | (tempsLocal() ? 2 : 0) |
-                                             (counter->type == Type::real() ? 4 : 0));
+        uint8_t flags = static_cast<uint8_t>((ref.local ? kCounterLocal : 0) | (tempsLocal() ? kTempsLocal : 0) |
+                                             (counter->type == Type::real() ? kRealCounter : 0));
         emit({Op::ForInit, flags, ref.slot, temps, site(u"", node->step->span)});
         int32_t top = pc();
         pauseAt(node);
@@ -406,7 +411,7 @@ private:
             VariableSymbol* v = symbols[i];
             if (item->kind == NodeKind::Variable) {
                 SlotRef ref = refOf(v);
-                emit({ref.local ? Op::ReadStoreL : Op::ReadStoreG, static_cast<uint8_t>(v->type == Type::real()), ref.slot,
+                emit({ref.local ? Op::ReadStoreL : Op::ReadStoreG, (v->type == Type::real() ? kWiden : uint8_t{0}), ref.slot,
                       static_cast<int32_t>(i)});
                 continue;
             }
@@ -463,13 +468,14 @@ private:
             if (targets[i].variable) {
                 VariableSymbol* v = targets[i].variable;
                 SlotRef ref = refOf(v);
-                emit({ref.local ? Op::CopyBackL : Op::CopyBackG, static_cast<uint8_t>(v->type == Type::real()), ref.slot,
+                emit({ref.local ? Op::CopyBackL : Op::CopyBackG, (v->type == Type::real() ? kWiden : uint8_t{0}), ref.slot,
                       static_cast<int32_t>(i)});
             } else if (targets[i].element) {
                 int32_t info = indices(targets[i].element);
                 if (info >= 0) emit({Op::CopyBackElem, 0, info, static_cast<int32_t>(i)});
             }
         }
+        emit({Op::EndCopyBack});
     }
 
     CheckedProgram& program_;
@@ -483,10 +489,10 @@ private:
 
 }  // namespace
 
-CompiledProgram compileProgram(CheckedProgram& program, int headerLine, int lineCount) {
+CompiledProgram compileProgram(CheckedProgram& program) {
     CompiledProgram out;
-    out.lines = lineCount;
-    Compiler(program, out).compile(headerLine);
+    out.lines = program.tree.lineCount;
+    Compiler(program, out).compile(program.tree.root->span.start.line);
     return out;
 }
 

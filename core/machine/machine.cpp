@@ -3,26 +3,32 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "library/library.hpp"
+#include "machine/output.hpp"
 #include "text/error.hpp"
 #include "text/folding.hpp"
+#include "text/lines.hpp"
 #include "text/utf.hpp"
 #include "values/arith.hpp"
 #include "values/numbers.hpp"
+
+// Handlers jump straight to the next one where the compiler has label addresses; WebAssembly
+// lowers such jumps to a switch anyway, so there one switch dispatches.
+#ifndef VEX_COMPUTED_GOTO
+#if defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define VEX_COMPUTED_GOTO 1
+#else
+#define VEX_COMPUTED_GOTO 0
+#endif
+#endif
 
 namespace vex {
 namespace {
 
 const std::u16string kTrue = u"ΑΛΗΘΗΣ";
 const std::u16string kFalse = u"ΨΕΥΔΗΣ";
-
-std::u16string trimmed(const std::u16string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && isUnicodeSpace(text[b])) ++b;
-    while (e > b && isUnicodeSpace(text[e - 1])) --e;
-    return text.substr(b, e - b);
-}
 
 std::u16string budgetMessage() {
     return u"Οι πίνακες του προγράμματος ξεπέρασαν το όριο μνήμης των " +
@@ -31,8 +37,9 @@ std::u16string budgetMessage() {
 
 }  // namespace
 
-Machine::Machine(std::shared_ptr<const CompiledProgram> program, int decimals, ConditionReports conditions)
-    : program_(std::move(program)), p_(*program_), decimals_(decimals), conditions_(conditions) {
+Machine::Machine(std::shared_ptr<const CompiledProgram> program, int decimals, ConditionReports conditions,
+                 Random& random)
+    : program_(std::move(program)), p_(*program_), decimals_(decimals), conditions_(conditions), random_(random) {
     globals_.resize(static_cast<size_t>(p_.globals));
     makeArrays(p_.globalArrays, false);
     frames_.push_back(Frame{-1, 0, -1, -1});
@@ -110,8 +117,8 @@ void Machine::setMode(StepMode mode, int stepOverDepth) {
 
 // The right operand of a binary operation that carries it: a constant or a variable.
 const Value& Machine::right(const Instr& in) {
-    if (in.flag == 1) return p_.constants[static_cast<size_t>(in.b)];
-    const Value& v = slot(in.flag == 3, in.b);
+    if (in.flag == kConstant) return p_.constants[static_cast<size_t>(in.b)];
+    const Value& v = slot(in.flag == kLocal, in.b);
     if (v.empty()) {
         const SiteInfo& s = p_.sites[static_cast<size_t>(in.d)];
         raise(u"Η μεταβλητή '" + s.name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί", s.span);
@@ -119,28 +126,33 @@ const Value& Machine::right(const Instr& in) {
     return v;
 }
 
-void Machine::resume(StepMode mode, int depth) {
+void Machine::resume(StepMode mode) {
     if (paused_) {
         paused_ = false;
         ++pc_;  // go on after the pause point shown, whatever the new mode says about it
     }
-    setMode(mode, depth);
+    setMode(mode, pauseDepth_);
 }
 
 void Machine::answer(std::u16string text) {
-    if (waitingInput_) answer_ = std::move(text);
+    if (!waitingInput_ || answer_) throw std::logic_error("answer() without a pending input request");
+    answer_ = std::move(text);
+}
+
+RunState Machine::state() const {
+    if (!events_.empty()) return RunState::Running;
+    if (finished_) return RunState::Finished;
+    if (paused_) return RunState::Paused;
+    if (waitingInput_ && !answer_) return RunState::WaitingForInput;
+    return RunState::Running;
 }
 
 void Machine::raise(const std::u16string& message, const Span& span) { throw VEXError(span, message); }
 
 void Machine::emit(Event e) {
-    if (pendingCondition_ && e.type != EventType::Condition) {
+    if (pendingCondition_ && !std::holds_alternative<ConditionEvent>(e)) {
         pendingCondition_ = false;
-        Event c;
-        c.type = EventType::Condition;
-        c.line = conditionLine_;
-        c.value = conditionValue_ ? kTrue : kFalse;
-        events_.push_back(std::move(c));
+        events_.push_back(ConditionEvent{conditionLine_, conditionValue_});
     }
     events_.push_back(std::move(e));
 }
@@ -153,11 +165,7 @@ void Machine::reportSlow(int line, bool value) {
         conditionValue_ = value;
         return;
     }
-    Event c;
-    c.type = EventType::Condition;
-    c.line = line;
-    c.value = value ? kTrue : kFalse;
-    emit(std::move(c));
+    emit(ConditionEvent{line, value});
 }
 
 Event Machine::next(uint64_t fuel) {
@@ -169,11 +177,7 @@ Event Machine::next(uint64_t fuel) {
             emit(errorEvent(e));
         }
     }
-    if (events_.empty()) {
-        Event e;
-        e.type = finished_ ? EventType::Done : EventType::Slice;
-        return e;
-    }
+    if (events_.empty()) return finished_ ? Event(DoneEvent{}) : Event(SliceEvent{});
     Event e = std::move(events_.front());
     events_.pop_front();
     return e;
@@ -258,42 +262,19 @@ bool Machine::store(ArrayObject* array, Value v) {
     return indices_.size() == 1 ? array->put1(indices_[0], std::move(v)) : array->put(indices_.data(), std::move(v));
 }
 
-void Machine::write(const Instr& in) {
+// Returns whether anything was written: an empty results section writes nothing.
+bool Machine::write(const Instr& in) {
     const WriteInfo& info = p_.writes[static_cast<size_t>(in.b)];
     const size_t n = static_cast<size_t>(in.a);
     const size_t first = stack_.size() - n;
-    std::vector<std::u16string> texts;
-    texts.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const Value& v = stack_[first + i];
-        texts.push_back(v.isNumber() ? formatNumber(v.number(), v.isReal(), decimals_) : printValue(v));
-    }
-    if (info.results) {
-        if (n > 0) {
-            Event header;
-            header.type = EventType::Write;
-            header.text = u"Έξοδος αποτελεσμάτων:";
-            header.group = WriteGroup::Results;
-            emit(std::move(header));
-            for (size_t i = 0; i < n; ++i) {
-                Event row;
-                row.type = EventType::Write;
-                row.text = info.names[i] + u" = " + texts[i];
-                row.group = WriteGroup::Results;
-                emit(std::move(row));
-            }
-        }
-    } else {
-        Event line;
-        line.type = EventType::Write;
-        for (size_t i = 0; i < n; ++i) {
-            if (i > 0 && stack_[first + i].isNumber() && stack_[first + i - 1].isNumber()) line.text.push_back(u' ');
-            line.text += texts[i];
-        }
-        line.newline = line.text.empty() || line.text.back() != u' ';
-        emit(std::move(line));
+    if (!info.results) {
+        emit(writeLine(stack_.data() + first, n, decimals_));
+    } else if (n > 0) {
+        emit(resultsHeader());
+        for (size_t i = 0; i < n; ++i) emit(resultsRow(info.names[i], outputText(stack_[first + i], decimals_)));
     }
     stack_.resize(first);
+    return !info.results || n > 0;
 }
 
 // Asks for the text of one READ target, or converts the answer that arrived. Returns true when
@@ -302,25 +283,14 @@ bool Machine::readValue(const Instr& in) {
     const ReadInfo& info = p_.reads[static_cast<size_t>(in.a)];
     if (!answer_) {
         waitingInput_ = true;
-        Event request;
-        request.type = EventType::Read;
-        request.line = info.line;
+        ReadEvent request{ReadKind::Read, info.line, {}};
         if (info.data) {
             if (!dataStarted_) {
                 dataStarted_ = true;
-                Event header;
-                header.type = EventType::Write;
-                header.text = u"Είσοδος δεδομένων:";
-                header.group = WriteGroup::Data;
-                emit(std::move(header));
+                emit(dataHeader());
             }
-            Event prompt;
-            prompt.type = EventType::Write;
-            prompt.text = info.name + u" = ";
-            prompt.newline = false;
-            prompt.group = WriteGroup::Data;
-            emit(std::move(prompt));
-            request.readKind = ReadKind::Data;
+            emit(dataPrompt(info.name));
+            request.kind = ReadKind::Data;
             request.name = info.name;
         }
         emit(std::move(request));
@@ -331,7 +301,7 @@ bool Machine::readValue(const Instr& in) {
     waitingInput_ = false;
 
     ReadTarget type = info.type;
-    const std::u16string text = trimmed(raw);
+    const std::u16string text(trim(raw));
     if (!info.autoRead.empty()) {
         auto it = inferredReal_.find(info.autoRead);
         if (it == inferredReal_.end()) {
@@ -380,76 +350,35 @@ void Machine::execute(uint64_t fuel) {
     };
     auto useFuel = [&]() {
         if (--fuel == 0) {
-            Event slice;
-            slice.type = EventType::Slice;
-            emit(std::move(slice));
+            emit(SliceEvent{});
             return true;
         }
         return false;
     };
     auto site = [&](int32_t i) -> const SiteInfo& { return p_.sites[static_cast<size_t>(i)]; };
 
-    // Dispatch through a table of handler addresses.
-    static const void* const handlers[] = {
-        &&L_Const,
-        &&L_LoadG,
-        &&L_LoadL,
-        &&L_LoadArgG,
-        &&L_LoadArgL,
-        &&L_StoreG,
-        &&L_StoreL,
-        &&L_ArrLoad,
-        &&L_ArrLoadArg,
-        &&L_ArrStore,
-        &&L_Add,
-        &&L_Sub,
-        &&L_Mul,
-        &&L_Div,
-        &&L_IDiv,
-        &&L_Mod,
-        &&L_Pow,
-        &&L_Neg,
-        &&L_Pos,
-        &&L_Not,
-        &&L_Eq,
-        &&L_Ne,
-        &&L_Lt,
-        &&L_Gt,
-        &&L_Le,
-        &&L_Ge,
-        &&L_And,
-        &&L_Or,
-        &&L_Jump,
-        &&L_JumpFalse,
-        &&L_JumpTrue,
-        &&L_Pause,
-        &&L_Write,
-        &&L_ReadEnter,
-        &&L_ReadValue,
-        &&L_ReadStoreG,
-        &&L_ReadStoreL,
-        &&L_ReadStoreElem,
-        &&L_CallBuiltin,
-        &&L_CallFunc,
-        &&L_CallProc,
-        &&L_BindParams,
-        &&L_ReturnFunc,
-        &&L_ReturnProc,
-        &&L_CopyBackG,
-        &&L_CopyBackL,
-        &&L_CopyBackElem,
-        &&L_ForInit,
-        &&L_ForTest,
-        &&L_ForIncr,
-        &&L_Raise,
-        &&L_Halt,
-    };
     const Instr* ip = nullptr;
     // Handlers leave through `next` so that their locals are destroyed before the jump.
 #define DISPATCH() goto next
+#if VEX_COMPUTED_GOTO
+    static const void* const handlers[] = {
+#define VEX_OPCODE_LABEL(name) &&L_##name,
+        VEX_OPCODES(VEX_OPCODE_LABEL)
+#undef VEX_OPCODE_LABEL
+    };
 next:
     ip = &code[pc];
     goto* handlers[static_cast<size_t>(ip->op)];
+#else
+next:
+    ip = &code[pc];
+    switch (ip->op) {
+#define VEX_OPCODE_CASE(name) \
+    case Op::name: goto L_##name;
+        VEX_OPCODES(VEX_OPCODE_CASE)
+#undef VEX_OPCODE_CASE
+    }
+#endif
     {
         {
             L_Const:
@@ -474,7 +403,7 @@ next:
             L_StoreG:
             L_StoreL: {
                 Value& target = slot(ip->op == Op::StoreL, ip->a);
-                target = ip->flag ? pop().promotedToReal() : pop();
+                target = ip->flag & kWiden ? pop().promotedToReal() : pop();
                 ++pc;
                 DISPATCH();
             }
@@ -483,7 +412,7 @@ next:
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
                 const Value* cell;
-                const bool carried = ip->flag != 0;  // a one-dimensional index carried by the instruction
+                const bool carried = ip->flag != kOnStack;  // a one-dimensional index carried by the instruction
                 const Value& index = carried ? right(*ip) : stack_.back();
                 const double i = index.number();
                 if (info.dims.size() == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
@@ -504,7 +433,7 @@ next:
             L_ArrStore: {
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
                 ArrayObject* array = slot(info.ref.local, info.ref.slot).arrayObject();
-                const bool carried = ip->flag != 0;
+                const bool carried = ip->flag != kOnStack;
                 const Value& index = carried ? right(*ip) : stack_.back();
                 const double i = index.number();
                 bool stored;
@@ -525,15 +454,18 @@ next:
             }
             L_Add:
             L_Sub:
-            L_Mul: {
-                const bool fused = ip->flag != 0;
+            L_Mul:
+            L_Pow: {
+                const bool fused = ip->flag != kOnStack;
                 const Value& b = fused ? right(*ip) : stack_.back();
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                const double x = a.number(), y = b.number();
-                const double r = ip->op == Op::Add ? x + y : ip->op == Op::Sub ? x - y : x * y;
                 if (!a.isNumber() || !b.isNumber())
                     raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
-                a = makeNumber(a.isReal() || b.isReal(), r);
+                const Arith op = ip->op == Op::Add   ? Arith::Add
+                                 : ip->op == Op::Sub ? Arith::Subtract
+                                 : ip->op == Op::Mul ? Arith::Multiply
+                                                     : Arith::Exponent;
+                a = arithmetic(op, a, b, site(ip->a).span);
                 if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
@@ -541,30 +473,14 @@ next:
             L_Div:
             L_IDiv:
             L_Mod: {
-                const bool fused = ip->flag != 0;
+                const bool fused = ip->flag != kOnStack;
                 const Value& b = fused ? right(*ip) : stack_.back();
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
                 if (!a.isNumber() || !b.isNumber())
                     raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
-                if (b.number() == 0)
-                    raise(ip->op == Op::Mod ? u"Δεν μπορώ να κάνω mod με το μηδέν" : u"Δεν μπορώ να διαιρέσω με το μηδέν",
-                          site(ip->a).span);
-                if (ip->op == Op::Div)
-                    a = makeReal(a.number() / b.number());
-                else
-                    a = makeInteger(ip->op == Op::IDiv ? euclidDiv(a.number(), b.number())
-                                                      : euclidMod(a.number(), b.number()));
-                if (!fused) stack_.pop_back();
-                ++pc;
-                DISPATCH();
-            }
-            L_Pow: {
-                const bool fused = ip->flag != 0;
-                const Value& b = fused ? right(*ip) : stack_.back();
-                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                if (!a.isNumber() || !b.isNumber())
-                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
-                a = arithmetic(Arith::Exponent, a, b, site(ip->a).span);
+                const auto op = static_cast<Division>(static_cast<int>(ip->op) - static_cast<int>(Op::Div));
+                if (b.number() == 0) throwZeroDivisor(op, site(ip->a).span);
+                a = divideValues(op, a, b);
                 if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
@@ -589,43 +505,13 @@ next:
             L_Gt:
             L_Le:
             L_Ge: {
-                const bool fused = ip->flag != 0;
+                const bool fused = ip->flag != kOnStack;
                 const Value& b = fused ? right(*ip) : stack_.back();
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                int c;
-                if (a.isNumber() && b.isNumber()) {
-                    const double x = a.number(), y = b.number();
-                    bool r = false;
-                    switch (ip->op) {
-                        case Op::Eq: r = x == y; break;
-                        case Op::Ne: r = x != y; break;
-                        case Op::Lt: r = x < y; break;
-                        case Op::Gt: r = x > y; break;
-                        case Op::Le: r = x <= y; break;
-                        default: r = x >= y; break;
-                    }
-                    a = Value::boolean(r);
-                    if (!fused) stack_.pop_back();
-                    ++pc;
-                    DISPATCH();
-                }
-                if (a.isString() && b.isString()) {
-                    c = compareText(a.text(), b.text());
-                } else if (a.isBoolean() && b.isBoolean()) {
-                    c = a.boolean() == b.boolean() ? 0 : (a.boolean() ? 1 : -1);
-                } else {
-                    raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", site(ip->a).span);
-                }
-                bool r = false;
-                switch (ip->op) {
-                    case Op::Eq: r = c == 0; break;
-                    case Op::Ne: r = c != 0; break;
-                    case Op::Lt: r = c < 0; break;
-                    case Op::Gt: r = c > 0; break;
-                    case Op::Le: r = c <= 0; break;
-                    default: r = c >= 0; break;
-                }
-                a = Value::boolean(r);
+                const auto op = static_cast<Compare>(static_cast<int>(ip->op) - static_cast<int>(Op::Eq));
+                const std::optional<bool> result = compareValues(op, a, b);
+                if (!result) raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", site(ip->a).span);
+                a = Value::boolean(*result);
                 if (!fused) stack_.pop_back();
                 ++pc;
                 DISPATCH();
@@ -682,35 +568,30 @@ next:
                     while (code[pc].op == Op::Pause && !breakpoints_[static_cast<size_t>(code[pc].a)]);
                     DISPATCH();
                 }
-                const int depth = ip->flag ? 0 : static_cast<int>(frames_.size());
+                const int depth = ip->flag & kHeaderPause ? 0 : this->depth();
                 if (!shouldPause(ip->a, depth)) {
                     ++pc;
                     DISPATCH();
                 }
                 paused_ = true;
-                Event e;
-                e.type = EventType::Paused;
-                e.line = ip->a;
-                e.depth = depth;
-                e.breakpoint = static_cast<size_t>(ip->a) < breakpoints_.size() && breakpoints_[static_cast<size_t>(ip->a)];
-                e.snapshot = snapshot();
-                emit(std::move(e));
+                pauseDepth_ = depth;
+                const bool breakpoint =
+                    static_cast<size_t>(ip->a) < breakpoints_.size() && breakpoints_[static_cast<size_t>(ip->a)];
+                emit(PausedEvent{ip->a, depth, breakpoint, snapshot()});
                 pc_ = pc;
                 return;
             }
             L_Write:
-                write(*ip);
                 ++pc;
-                pc_ = pc;
-                return;
+                if (write(*ip)) {
+                    pc_ = pc;
+                    return;
+                }
+                DISPATCH();
             L_ReadEnter:
                 if (!answer_) {
                     waitingInput_ = true;
-                    Event request;
-                    request.type = EventType::Read;
-                    request.readKind = ReadKind::Enter;
-                    request.line = ip->a;
-                    emit(std::move(request));
+                    emit(ReadEvent{ReadKind::Enter, ip->a, {}});
                     pc_ = pc;
                     return;
                 }
@@ -728,7 +609,7 @@ next:
             L_ReadStoreG:
             L_ReadStoreL: {
                 Value& v = readBuffer_[static_cast<size_t>(ip->b)];
-                slot(ip->op == Op::ReadStoreL, ip->a) = ip->flag ? v.promotedToReal() : v;
+                slot(ip->op == Op::ReadStoreL, ip->a) = ip->flag & kWiden ? v.promotedToReal() : v;
                 ++pc;
                 DISPATCH();
             }
@@ -744,7 +625,7 @@ next:
             L_CallBuiltin: {
                 const size_t argc = static_cast<size_t>(ip->b);
                 const size_t first = stack_.size() - argc;
-                Value result = libraryFunctions()[static_cast<size_t>(ip->a)].compute(stack_.data() + first, site(ip->c).span);
+                Value result = libraryFunctions()[static_cast<size_t>(ip->a)].compute(stack_.data() + first, site(ip->c).span, random_);
                 stack_.resize(first);
                 stack_.push_back(std::move(result));
                 ++pc;
@@ -807,7 +688,9 @@ next:
             L_ReturnProc: {
                 const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
                 const Frame frame = frames_.back();
-                copyBack_.clear();
+                // The call lasts until the copy-back ends: the caller's code below runs it, and
+                // a function called there runs one level below the procedure.
+                copyBackFrames_.push_back(copyBack_.size());
                 for (int32_t p : sub.params) copyBack_.push_back(std::move(locals_[frame.base + static_cast<size_t>(p)]));
                 locals_.resize(frame.base);
                 frames_.pop_back();
@@ -816,8 +699,9 @@ next:
             }
             L_CopyBackG:
             L_CopyBackL: {
-                const Value& v = copyBack_[static_cast<size_t>(ip->b)];
-                if (!v.empty()) slot(ip->op == Op::CopyBackL, ip->a) = ip->flag ? v.promotedToReal() : v;
+                // A parameter left without a value leaves the argument without one too.
+                const Value& v = copyBack_[copyBackFrames_.back() + static_cast<size_t>(ip->b)];
+                slot(ip->op == Op::CopyBackL, ip->a) = ip->flag & kWiden ? v.promotedToReal() : v;
                 ++pc;
                 DISPATCH();
             }
@@ -834,14 +718,20 @@ next:
                               info.indexSpans[i]);
                 }
                 elementIndex(info, count, false);
-                const Value& v = copyBack_[static_cast<size_t>(ip->b)];
+                const Value& v = copyBack_[copyBackFrames_.back() + static_cast<size_t>(ip->b)];
                 if (!v.empty() && !store(array, info.realComponent ? v.promotedToReal() : v))
                     raise(budgetMessage(), info.access);
                 ++pc;
                 DISPATCH();
             }
+            L_EndCopyBack:
+                copyBack_.resize(copyBackFrames_.back());
+                copyBackFrames_.pop_back();
+                ++pc;
+                DISPATCH();
             L_ForInit: {
-                const bool counterLocal = ip->flag & 1, tempsLocal = ip->flag & 2, real = ip->flag & 4;
+                const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal,
+                           real = ip->flag & kRealCounter;
                 Value step = pop();
                 Value end = pop();
                 Value start = pop();
@@ -855,7 +745,7 @@ next:
                 DISPATCH();
             }
             L_ForTest: {
-                const bool counterLocal = ip->flag & 1, tempsLocal = ip->flag & 2;
+                const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal;
                 const double counter = slot(counterLocal, ip->a).number();
                 const double end = slot(tempsLocal, ip->b).number();
                 const bool ascending = slot(tempsLocal, ip->b + 1).number() > 0;
@@ -869,7 +759,8 @@ next:
                 DISPATCH();
             }
             L_ForIncr: {
-                const bool counterLocal = ip->flag & 1, tempsLocal = ip->flag & 2, real = ip->flag & 4;
+                const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal,
+                           real = ip->flag & kRealCounter;
                 Value& counter = slot(counterLocal, ip->a);
                 const Value& step = slot(tempsLocal, ip->b + 1);
                 counter = makeNumber(real || counter.isReal() || step.isReal(), counter.number() + step.number());
@@ -886,9 +777,7 @@ next:
             }
             L_Halt: {
                 finished_ = true;
-                Event done;
-                done.type = EventType::Done;
-                emit(std::move(done));
+                emit(DoneEvent{});
                 pc_ = pc;
                 return;
             }

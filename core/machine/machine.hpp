@@ -7,14 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "library/random.hpp"
+#include "machine/events.hpp"
 #include "machine/program.hpp"
-#include "session/events.hpp"
 #include "values/array.hpp"
 
 namespace vex {
 
-enum class StepMode { Run, Into, Over };
-enum class ConditionReports { None, Latest, All };
 
 // Deepest chain of active subprogram calls; deeper recursion ends the run with a message.
 inline constexpr size_t kMaxCallDepth = 100000;
@@ -24,18 +23,19 @@ inline constexpr size_t kMaxCallDepth = 100000;
 // and returns it; the following call continues exactly where the run stopped.
 class Machine {
 public:
-    Machine(std::shared_ptr<const CompiledProgram> program, int decimals, ConditionReports conditions);
+    Machine(std::shared_ptr<const CompiledProgram> program, int decimals, ConditionReports conditions,
+            Random& random);
 
     // Fuel counts loop iterations and calls; 0 means no limit.
     Event next(uint64_t fuel);
-    // The text for the pending input request.
+    RunState state() const;
+    // The text for the pending input request; calling it with none pending is a fault of the
+    // driver (std::logic_error).
     void answer(std::u16string text);
-    void resume(StepMode mode, int depth);
+    // Goes on from the pause shown; "over" stops next at its depth or above. Without a pause
+    // it only changes the mode.
+    void resume(StepMode mode);
     void setBreakpoints(const std::vector<int>& lines);
-    void setMode(StepMode mode, int stepOverDepth);
-
-    bool finished() const { return finished_; }
-    bool waitingForInput() const { return waitingInput_; }
 
 private:
     struct Frame {
@@ -52,11 +52,14 @@ private:
     // The element named by the indices on the stack (popped and checked), or null.
     const Value* element(ArrayObject* array, const ArrayInfo& info, bool readStore);
     bool store(ArrayObject* array, Value v);  // at the indices of the last element()/elementIndex()
+    void setMode(StepMode mode, int stepOverDepth);
     bool shouldPause(int line, int depth) const;
+    // Pause depth: the active calls, counting a procedure as active until its copy-back ends.
+    int depth() const { return static_cast<int>(frames_.size() + copyBackFrames_.size()); }
     Snapshot snapshot() const;
     void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
     void selectCode();
-    void write(const Instr& in);
+    bool write(const Instr& in);
     const Value& right(const Instr& in);
     bool readValue(const Instr& in);
     void emit(Event e);
@@ -69,6 +72,7 @@ private:
     const CompiledProgram& p_;
     int decimals_;
     ConditionReports conditions_;
+    Random& random_;
 
     // Declared before every value store: arrays report their cells back to it when destroyed.
     MemoryBudget budget_;
@@ -77,7 +81,8 @@ private:
     std::vector<Value> locals_;
     std::vector<Frame> frames_;
     std::vector<Value> readBuffer_;
-    std::vector<Value> copyBack_;
+    std::vector<Value> copyBack_;         // final parameter values of the procedures being left
+    std::vector<size_t> copyBackFrames_;  // where each of those procedures' values start
     std::vector<int64_t> indices_;
     std::unordered_map<std::u16string, bool> inferredReal_;  // auto-read names: real or text
     int32_t pc_ = 0;
@@ -86,6 +91,7 @@ private:
     int stepOverDepth_ = -1;
     std::vector<uint8_t> breakpoints_;
     bool paused_ = false;
+    int pauseDepth_ = -1;  // of the pause shown, or the last one
 
     std::optional<std::u16string> answer_;
     bool waitingInput_ = false;

@@ -9,51 +9,70 @@
 
 namespace vex {
 
-// The instruction set of the machine. Operands a..d and the flag byte are described per op.
+// The instruction set of the machine, one entry per operation: the enum, the dispatch table and
+// the handlers' labels all come from this list. Operands a..d and the flag byte are described
+// per operation.
+#define VEX_OPCODES(X)                                                                             \
+    X(Const)         /* push constants[a] */                                                       \
+    X(LoadG)         /* push globals[a]; empty: uninitialised-variable error at sites[b] */        \
+    X(LoadL)         /* push locals[a]; as LoadG */                                                \
+    X(LoadArgG)      /* push globals[a] or an empty value: an argument may have no value */        \
+    X(LoadArgL)                                                                                    \
+    X(StoreG)        /* pop into globals[a]; flag kWiden: an integer becomes real */               \
+    X(StoreL)                                                                                      \
+    /* Element access: pop the indices of arrays[a]; a single index may instead be carried as */  \
+    /* a binary operation carries its right operand. */                                           \
+    X(ArrLoad)       /* push the element, which must be assigned */                                \
+    X(ArrLoadArg)    /* as ArrLoad, but an unassigned element gives an empty value */              \
+    X(ArrStore)      /* then pop the value and store the element */                                \
+    /* Binary operations: a: site of the operation. The right operand is on the stack, or */      \
+    /* carried by the instruction (flag: an Operand; b: its constant or slot; d: its site). */    \
+    X(Add) X(Sub) X(Mul) X(Pow)                                                                    \
+    X(Div) X(IDiv) X(Mod)            /* in the order of Division */                                \
+    X(Neg) X(Pos) X(Not)                                                                           \
+    X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge)  /* in the order of Compare */                            \
+    X(And) X(Or)                                                                                   \
+    X(Jump)          /* pc = a */                                                                  \
+    X(JumpFalse)     /* pop; pc = a unless ΑΛΗΘΗΣ; d >= 0: report the condition at line d */       \
+    X(JumpTrue)      /* pop; pc = a when ΑΛΗΘΗΣ (ΜΕΧΡΙΣ_ΟΤΟΥ); d >= 0: report */                   \
+    X(Pause)         /* a pause point at line a; flag kHeaderPause: the pause before the run */   \
+    X(Write)         /* pop a items; writes[b] describes the statement */                          \
+    X(ReadEnter)     /* wait for Enter (the answer is ignored); a: line */                         \
+    X(ReadValue)     /* ask for and convert the text of reads[a] into read buffer slot b */        \
+    X(ReadStoreG)    /* globals[a] = read buffer[b]; flag kWiden */                                \
+    X(ReadStoreL)                                                                                  \
+    X(ReadStoreElem) /* pop the indices of arrays[a]; element = read buffer[b] */                  \
+    X(CallBuiltin)   /* a: library index, b: argument count, c: site of the first argument */      \
+    X(CallFunc)      /* a: subprogram index, b: call info */                                       \
+    X(CallProc)      /* a: subprogram index, b: call info */                                       \
+    X(BindParams)    /* (callee) pop the arguments into the parameters of subprograms[a] */        \
+    X(ReturnFunc)    /* a: subprogram index */                                                     \
+    X(ReturnProc)    /* a: subprogram index; keeps the parameters' final values for copy-back */  \
+    X(CopyBackG)     /* globals[a] = final value of parameter b; flag kWiden */                    \
+    X(CopyBackL)                                                                                   \
+    X(CopyBackElem)  /* pop the indices of arrays[a]; element = final value of parameter b */      \
+    X(EndCopyBack)   /* (caller) the procedure's call is over: drop the kept values */            \
+    X(ForInit)       /* pop step, end, start into counter a, temps b, b+1; c: site of the step */  \
+    X(ForTest)       /* counter against the end in the step's direction; report at d; else pc = c*/\
+    X(ForIncr)       /* counter = counter + step; pc = c (the loop's test) */                      \
+    X(Raise)         /* raise errors[a] */                                                         \
+    X(Halt)
+
 enum class Op : uint8_t {
-    Const,         // push constants[a]
-    LoadG,         // push globals[a]; empty: uninitialised-variable error (b: name/span info)
-    LoadL,         // push locals[a]; as LoadG
-    LoadArgG,      // push globals[a] or an empty value: a procedure argument may have no value
-    LoadArgL,
-    StoreG,        // pop into globals[a]; flag 1: widen an integer to real
-    StoreL,
-    ArrLoad,       // pop the indices of arrays[a], push the element (must be assigned); a single
-                   // index may be carried instead, as a binary operation carries its right operand
-    ArrLoadArg,    // as ArrLoad, but an unassigned element gives an empty value
-    ArrStore,      // pop the indices of arrays[a] (or carry one), then the value, store the element
-    // Binary operations: a: site of the operation. The right operand is on the stack (flag 0),
-    // or carried by the instruction: constants[b] (flag 1), globals[b] (2), locals[b] (3),
-    // with d the site of that variable for the uninitialised-variable error.
-    Add, Sub, Mul, Div, IDiv, Mod, Pow,
-    Neg, Pos, Not,
-    Eq, Ne, Lt, Gt, Le, Ge,
-    And, Or,
-    Jump,          // pc = a
-    JumpFalse,     // pop; pc = a unless ΑΛΗΘΗΣ; d >= 0: report the condition at line d
-    JumpTrue,      // pop; pc = a when ΑΛΗΘΗΣ (ΜΕΧΡΙΣ_ΟΤΟΥ); d >= 0: report
-    Pause,         // a pause point at line a; flag 1: the header pause, at depth 0
-    Write,         // pop a items; writes[b] describes the statement
-    ReadEnter,     // wait for Enter (the answer is ignored); a: line
-    ReadValue,     // ask for and convert the text of reads[a] into the read buffer slot b
-    ReadStoreG,    // globals[a] = read buffer[b]; flag 1: widen
-    ReadStoreL,
-    ReadStoreElem, // pop the indices of arrays[a]; element = read buffer[b]
-    CallBuiltin,   // a: library index, b: argument count, c: span info of the first argument
-    CallFunc,      // a: subprogram index, b: call info
-    CallProc,      // a: subprogram index, b: call info
-    BindParams,    // (callee) pop the arguments into the parameters of subprograms[a]
-    ReturnFunc,    // a: subprogram index
-    ReturnProc,    // a: subprogram index
-    CopyBackG,     // globals[a] = final value of parameter b; flag 1: widen
-    CopyBackL,
-    CopyBackElem,  // pop the indices of arrays[a]; element = final value of parameter b
-    ForInit,       // pop step, end, start: counter = start, temps = end, step; c: span info of the step
-    ForTest,       // counter against the end in the step's direction; report at d; else pc = c
-    ForIncr,       // counter = counter + step; pc = c (the loop's test)
-    Raise,         // raise errors[a]
-    Halt,
+#define VEX_OPCODE_ENUM(name) name,
+    VEX_OPCODES(VEX_OPCODE_ENUM)
+#undef VEX_OPCODE_ENUM
 };
+
+// Where a binary operation finds its right operand (the flag byte).
+enum Operand : uint8_t { kOnStack = 0, kConstant = 1, kGlobal = 2, kLocal = 3 };
+
+// Flag bits of the stores, the pause point and the loop instructions.
+inline constexpr uint8_t kWiden = 1;          // stores: an integer value becomes real
+inline constexpr uint8_t kHeaderPause = 1;    // Pause: the pause before the run, at depth 0
+inline constexpr uint8_t kCounterLocal = 1;   // For*: the counter is a local slot
+inline constexpr uint8_t kTempsLocal = 2;     // For*: the end and step temporaries are local
+inline constexpr uint8_t kRealCounter = 4;    // For*: the counter is real
 
 struct Instr {
     Op op;
@@ -155,7 +174,7 @@ struct CompiledProgram {
 
 struct CheckedProgram;
 
-// Compiles a checked tree; `headerLine` is the line of the pause before the run (-1: none).
-CompiledProgram compileProgram(CheckedProgram& program, int headerLine, int lineCount);
+// Compiles a checked tree, with the pause before the run at the program's header line.
+CompiledProgram compileProgram(CheckedProgram& program);
 
 }  // namespace vex

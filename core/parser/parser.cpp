@@ -53,6 +53,7 @@ void Parser::nl(const char16_t* message) {
 
 ProgramAST* Parser::run() {
     ProgramAST* root = program();
+    tree_.lineCount = current_.span.start.line + 1;  // the end of the text
     eat(TokenKind::Eof);
     tree_.root = root;
     return root;
@@ -130,13 +131,9 @@ std::vector<AST*> Parser::variableDeclaration() {
         if (!at(TokenKind::Id))
             fail(at(TokenKind::NewLine) ? previousSpan() : current_.span,
                  u"Περίμενα όνομα μεταβλητής μετά από άνω-κάτω τελεία");
-        out.push_back(variableItem(lineType));
-        while (at(TokenKind::Comma)) {
-            Span comma = current_.span;
-            eat(TokenKind::Comma);
-            if (at(TokenKind::NewLine)) fail(comma, u"Περίμενα μεταβλητή ή πίνακα μετά το κόμμα στην δήλωση μεταβλητών");
-            out.push_back(variableItem(lineType));
-        }
+        for (AST* item : commaList([&] { return variableItem(lineType); }, TokenKind::NewLine,
+                                   u"Περίμενα μεταβλητή ή πίνακα μετά το κόμμα στην δήλωση μεταβλητών"))
+            out.push_back(item);
         if (at(TokenKind::Id)) fail(previousSpan(), u"Περίμενα κόμμα ανάμεσα από τις δηλώσεις δύο μεταβλητών");
         nl(u"Περίμενα νέα γραμμή μετά τη δήλωση μεταβλητών ενός τύπου");
     } while (isTypeKeyword(current_));
@@ -148,14 +145,8 @@ VariableDeclarationAST* Parser::variableItem(TypeAST* lineType) {
     TypeAST* declared = lineType;
     if (at(TokenKind::OpeningBracket)) {
         eat(TokenKind::OpeningBracket);
-        std::vector<AST*> dims{expression()};
-        while (at(TokenKind::Comma)) {
-            Span comma = current_.span;
-            eat(TokenKind::Comma);
-            if (at(TokenKind::ClosingBracket))
-                fail(comma, u"Περίμενα έκφραση μετά το κόμμα στην δήλωση διαστάσεων πίνακα");
-            dims.push_back(expression());
-        }
+        std::vector<AST*> dims = commaList([&] { return expression(); }, TokenKind::ClosingBracket,
+                                           u"Περίμενα έκφραση μετά το κόμμα στην δήλωση διαστάσεων πίνακα");
         eat(TokenKind::ClosingBracket, u"Περίμενα κλείσιμο αγκύλης μετά τον ορισμό πίνακα", true);
         declared = tree_.make<ArrayAST>(std::move(dims), lineType, &tree_.types());
     }
@@ -164,18 +155,22 @@ VariableDeclarationAST* Parser::variableItem(TypeAST* lineType) {
     return decl;
 }
 
-TypeAST* Parser::type() {
+TypeAST* Parser::typeKeyword(bool singular) {
     TypeAST* node = nullptr;
-    switch (current_.kind) {
-        case TokenKind::Integer: node = tree_.make<IntegerAST>(); break;
-        case TokenKind::Real: node = tree_.make<RealAST>(); break;
-        case TokenKind::Boolean: node = tree_.make<BooleanAST>(); break;
-        case TokenKind::String: node = tree_.make<StringAST>(); break;
-        default: fail(current_.span, u"Μη έγκυρος τύπος μεταβλητής");
-    }
+    const TokenKind k = current_.kind;
+    if (k == (singular ? TokenKind::IntegerSingular : TokenKind::Integer)) node = tree_.make<IntegerAST>();
+    else if (k == (singular ? TokenKind::RealSingular : TokenKind::Real)) node = tree_.make<RealAST>();
+    else if (k == (singular ? TokenKind::BooleanSingular : TokenKind::Boolean)) node = tree_.make<BooleanAST>();
+    else if (k == (singular ? TokenKind::StringSingular : TokenKind::String)) node = tree_.make<StringAST>();
+    else return nullptr;
     node->at(current_.span);
-    eat(current_.kind);
+    eat(k);
     return node;
+}
+
+TypeAST* Parser::type() {
+    if (TypeAST* node = typeKeyword(false)) return node;
+    fail(current_.span, u"Μη έγκυρος τύπος μεταβλητής");
 }
 
 std::vector<AST*> Parser::subprogramDeclarations() {
@@ -253,20 +248,10 @@ std::vector<VariableAST*> Parser::procedureOrFunctionParameterList(bool function
 }
 
 TypeAST* Parser::functionReturnType() {
-    TypeAST* node = nullptr;
-    switch (current_.kind) {
-        case TokenKind::IntegerSingular: node = tree_.make<IntegerAST>(); break;
-        case TokenKind::RealSingular: node = tree_.make<RealAST>(); break;
-        case TokenKind::StringSingular: node = tree_.make<StringAST>(); break;
-        case TokenKind::BooleanSingular: node = tree_.make<BooleanAST>(); break;
-        case TokenKind::Id:
-            fail(current_.span, u"Μη έγκυρος τύπος συνάρτησης. Περίμενα ΠΡΑΓΜΑΤΙΚΗ ή ΑΚΕΡΑΙΑ ή ΧΑΡΑΚΤΗΡΑΣ ή ΛΟΓΙΚΗ");
-        default:
-            fail(previousSpan(), u"Περίμενα τύπο συνάρτησης μετά από την άνω-κάτω τελεία");
-    }
-    node->at(current_.span);
-    eat(current_.kind);
-    return node;
+    if (TypeAST* node = typeKeyword(true)) return node;
+    if (at(TokenKind::Id))
+        fail(current_.span, u"Μη έγκυρος τύπος συνάρτησης. Περίμενα ΠΡΑΓΜΑΤΙΚΗ ή ΑΚΕΡΑΙΑ ή ΧΑΡΑΚΤΗΡΑΣ ή ΛΟΓΙΚΗ");
+    fail(previousSpan(), u"Περίμενα τύπο συνάρτησης μετά από την άνω-κάτω τελεία");
 }
 
 // ---------------------------------------------------------------- statements
@@ -311,15 +296,9 @@ AST* Parser::callProcedure() {
     VariableAST* name = variable();
     eat(TokenKind::OpeningParenthesis, u"Περίμενα άνοιγμα παρένθεσης μετά από όνομα διαδικασίας", at(TokenKind::NewLine));
     std::vector<AST*> args;
-    if (!at(TokenKind::ClosingParenthesis) && !at(TokenKind::NewLine)) {
-        args.push_back(expression());
-        while (at(TokenKind::Comma)) {
-            Span comma = current_.span;
-            eat(TokenKind::Comma);
-            if (at(TokenKind::ClosingParenthesis)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στο κάλεσμα διαδικασίας");
-            args.push_back(expression());
-        }
-    }
+    if (!at(TokenKind::ClosingParenthesis) && !at(TokenKind::NewLine))
+        args = commaList([&] { return expression(); }, TokenKind::ClosingParenthesis,
+                         u"Περίμενα έκφραση μετά το κόμμα στο κάλεσμα διαδικασίας");
     eat(TokenKind::ClosingParenthesis, u"Περίμενα κλείσιμο παρένθεσης μετά από παραμέτρους διαδικασίας",
         at(TokenKind::NewLine));
     return tree_.make<ProcedureCallAST>(name->name, std::move(args))->at(name->span);
@@ -368,13 +347,8 @@ AST* Parser::selectStatement() {
     do {
         Token keyword = current_;
         eat(TokenKind::Case, u"Περίμενα ΠΕΡΙΠΤΩΣΗ μέσα στη δομή επιλογής");
-        std::vector<AST*> items{selectCase(selector)};
-        while (at(TokenKind::Comma)) {
-            Span comma = current_.span;
-            eat(TokenKind::Comma);
-            if (at(TokenKind::NewLine)) fail(comma, u"Περίμενα συνθήκη μετά το κόμμα στην εντολή ΕΠΙΛΕΞΕ");
-            items.push_back(selectCase(selector));
-        }
+        std::vector<AST*> items = commaList([&] { return selectCase(selector); }, TokenKind::NewLine,
+                                            u"Περίμενα συνθήκη μετά το κόμμα στην εντολή ΕΠΙΛΕΞΕ");
         nl(items.size() == 1 ? u"Περίμενα νέα γραμμή μετά από την περίπτωση δομής επιλογής"
                              : u"Περίμενα νέα γραμμή μετά από τις περιπτώσεις δομής επιλογής");
         std::vector<AST*> body = statementList();
@@ -476,34 +450,16 @@ AST* Parser::repeatLoop() {
 
 AST* Parser::readItem() {
     VariableAST* name = variable();
-    if (!at(TokenKind::OpeningBracket)) return name;
-    eat(TokenKind::OpeningBracket);
-    std::vector<AST*> indices{expression()};
-    while (at(TokenKind::Comma)) {
-        Span comma = current_.span;
-        eat(TokenKind::Comma);
-        if (at(TokenKind::ClosingBracket)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στην πρόσβαση πίνακα");
-        indices.push_back(expression());
-    }
-    Token close = current_;
-    eat(TokenKind::ClosingBracket, u"Περίμενα κλείσιμο αγκύλης μετά τους δείκτες πίνακα", true);
-    return tree_.make<ArrayAccessAST>(name, std::move(indices))->at(name->span.start, close.span.end);
+    return at(TokenKind::OpeningBracket) ? element(name, true) : name;
 }
 
 AST* Parser::readStatement() {
     Token keyword = current_;
     eat(TokenKind::Read);
     std::vector<AST*> items;
-    if (!at(TokenKind::NewLine)) {
-        items.push_back(readItem());
-        while (at(TokenKind::Comma)) {
-            Span comma = current_.span;
-            eat(TokenKind::Comma);
-            if (at(TokenKind::NewLine))
-                fail(comma, u"Περίμενα μεταβλητή ή στοιχείο πίνακα μετά το κόμμα στην εντολή ΔΙΑΒΑΣΕ");
-            items.push_back(readItem());
-        }
-    }
+    if (!at(TokenKind::NewLine))
+        items = commaList([&] { return readItem(); }, TokenKind::NewLine,
+                          u"Περίμενα μεταβλητή ή στοιχείο πίνακα μετά το κόμμα στην εντολή ΔΙΑΒΑΣΕ");
     return tree_.make<ReadAST>(std::move(items))->at(keyword.span);
 }
 
@@ -511,15 +467,9 @@ AST* Parser::writeStatement() {
     Token keyword = current_;
     eat(TokenKind::Write);
     std::vector<AST*> items;
-    if (!at(TokenKind::NewLine)) {
-        items.push_back(expression());
-        while (at(TokenKind::Comma)) {
-            Span comma = current_.span;
-            eat(TokenKind::Comma);
-            if (at(TokenKind::NewLine)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στην εντολή ΓΡΑΨΕ");
-            items.push_back(expression());
-        }
-    }
+    if (!at(TokenKind::NewLine))
+        items = commaList([&] { return expression(); }, TokenKind::NewLine,
+                          u"Περίμενα έκφραση μετά το κόμμα στην εντολή ΓΡΑΨΕ");
     return tree_.make<WriteAST>(std::move(items))->at(keyword.span);
 }
 
@@ -656,18 +606,15 @@ VariableAST* Parser::variable() {
     return node;
 }
 
-AST* Parser::arrayAccess() {
-    VariableAST* name = variable();
+AST* Parser::arrayAccess() { return element(variable(), false); }
+
+AST* Parser::element(VariableAST* name, bool throughBracket) {
     eat(TokenKind::OpeningBracket);
-    std::vector<AST*> indices{expression()};
-    while (at(TokenKind::Comma)) {
-        Span comma = current_.span;
-        eat(TokenKind::Comma);
-        if (at(TokenKind::ClosingBracket)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στην πρόσβαση πίνακα");
-        indices.push_back(expression());
-    }
+    std::vector<AST*> indices = commaList([&] { return expression(); }, TokenKind::ClosingBracket,
+                                          u"Περίμενα έκφραση μετά το κόμμα στην πρόσβαση πίνακα");
+    const Token close = current_;
     eat(TokenKind::ClosingBracket, u"Περίμενα κλείσιμο αγκύλης μετά τους δείκτες πίνακα", true);
-    Point end = indices.back()->span.end;
+    const Point end = throughBracket ? close.span.end : indices.back()->span.end;
     return guardHeight(tree_.make<ArrayAccessAST>(name, std::move(indices))->at(name->span.start, end));
 }
 
@@ -675,15 +622,9 @@ AST* Parser::callFunction() {
     VariableAST* name = variable();
     eat(TokenKind::OpeningParenthesis);
     std::vector<AST*> args;
-    if (!at(TokenKind::ClosingParenthesis)) {
-        args.push_back(expression());
-        while (at(TokenKind::Comma)) {
-            Span comma = current_.span;
-            eat(TokenKind::Comma);
-            if (at(TokenKind::ClosingParenthesis)) fail(comma, u"Περίμενα έκφραση μετά το κόμμα στο κάλεσμα συνάρτησης");
-            args.push_back(expression());
-        }
-    }
+    if (!at(TokenKind::ClosingParenthesis))
+        args = commaList([&] { return expression(); }, TokenKind::ClosingParenthesis,
+                         u"Περίμενα έκφραση μετά το κόμμα στο κάλεσμα συνάρτησης");
     eat(TokenKind::ClosingParenthesis, u"Περίμενα κλείσιμο παρένθεσης μετά από παραμέτρους συνάρτησης", true);
     return guardHeight(tree_.make<FunctionCallAST>(name->name, std::move(args))->at(name->span));
 }

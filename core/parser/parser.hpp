@@ -40,6 +40,13 @@ protected:
     [[noreturn]] void fail(const Span& at, const std::u16string& message) const;
     template <class T>
     T* guardHeight(T* node);
+    // Items separated by commas, the first one included; a comma followed by `end` is refused
+    // at the comma with `message`.
+    template <class Item>
+    auto commaList(Item item, TokenKind end, const char16_t* message) -> std::vector<decltype(item())>;
+    // Links a chain of branches back to front, so that every node's height is final when its
+    // parent adopts it.
+    IfAST* linkChain(const std::vector<IfAST*>& branches, std::vector<AST*>* elseStatements);
 
     // Program structure.
     virtual ProgramAST* program();
@@ -99,10 +106,13 @@ private:
     AST* chain(Operand operand, bool (*isOperator)(TokenKind), bool ownPosition, Make make);
     AST* subprogram(bool function);
     AST* readItem();
+    // The indices after an element's name; the element's span ends at its last index, or at the
+    // closing bracket for a ΔΙΑΒΑΣΕ target.
+    AST* element(VariableAST* name, bool throughBracket);
+    // A type keyword as a type node, or null: plural forms declare variables, singular ones name
+    // a function's result.
+    TypeAST* typeKeyword(bool singular);
     VariableDeclarationAST* variableItem(TypeAST* type);
-    // Links a chain of branches back to front, so that every node's height is final when its
-    // parent adopts it.
-    IfAST* linkChain(const std::vector<IfAST*>& branches, std::vector<AST*>* elseStatements);
 };
 
 template <class T>
@@ -111,6 +121,18 @@ T* Parser::guardHeight(T* node) {
         fail(node->span.start.hasLine() ? node->span : current_.span,
              u"Η έκφραση είναι υπερβολικά μεγάλη ή βαθιά εμφωλευμένη.");
     return node;
+}
+
+template <class Item>
+auto Parser::commaList(Item item, TokenKind end, const char16_t* message) -> std::vector<decltype(item())> {
+    std::vector<decltype(item())> items{item()};
+    while (at(TokenKind::Comma)) {
+        const Span comma = current_.span;
+        eat(TokenKind::Comma);
+        if (at(end)) fail(comma, message);
+        items.push_back(item());
+    }
+    return items;
 }
 
 }  // namespace vex

@@ -8,16 +8,7 @@
 namespace vex {
 
 ProgramAST* parsePseudo(std::u16string_view text, SyntaxTree& tree) {
-    KeywordExtension keywords({
-        {u"Αλγόριθμος", TokenKind::Algorithm},
-        {u"Τέλος", TokenKind::EndAlgorithm},
-        {u"Δεδομένα", TokenKind::Data},
-        {u"Αποτελέσματα", TokenKind::Results},
-        {u"Αντιμετάθεσε", TokenKind::Swap},
-        {u"Εμφάνισε", TokenKind::Write},
-        {u"Εκτύπωσε", TokenKind::Write},
-    });
-    Lexer lexer(text, true);
+    Lexer lexer(text, pseudoKeywords(), true);
     Frontend frontend(lexer, tree);
     return frontend.run();
 }
@@ -124,12 +115,7 @@ AST* Frontend::ifStatement() {
         elseStatements = statementList();
         hasElse = true;
     }
-    if (hasElse) branches.back()->addNext(std::move(elseStatements));
-    for (size_t i = branches.size() - 1; i-- > 0;) {
-        branches[i]->addNext(branches[i + 1]);
-        guardHeight(branches[i]);
-    }
-    IfAST* first = guardHeight(branches.front());
+    IfAST* first = guardHeight(linkChain(branches, hasElse ? &elseStatements : nullptr));
     first->closingLine = current_.span.start.line;
     eat(TokenKind::EndIf, u"Περίμενα Τέλος_αν.");
     return first;

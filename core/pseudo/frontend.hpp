@@ -24,8 +24,7 @@ private:
     int swapIndex_ = 0;
 };
 
-// Parses normalised text with the Ψευδογλώσσα keywords added to the keyword table for the
-// length of the parse (restored afterwards, also on error).
+// Parses normalised text with the Ψευδογλώσσα keywords.
 ProgramAST* parsePseudo(std::u16string_view text, SyntaxTree& tree);
 
 // Infers a type for every variable and array of an algorithm and appends their declarations.

@@ -9,10 +9,10 @@ SymbolScope* Analysis::programScope() const {
     return first ? first->value : nullptr;
 }
 
-void analyse(SyntaxTree& tree, Analysis& analysis) {
+void analyse(SyntaxTree& tree, Analysis& analysis, Random& random) {
     analysis.root = analysis.arena.scope(u"root", ScopeKind::Root, nullptr);
     injectLibraryToScope(analysis.root, analysis.arena);
-    simplifyConstants(tree.root, analysis.root, analysis.arena);
+    simplifyConstants(tree.root, analysis.root, analysis.arena, random);
     buildSymbols(tree.root, analysis.root, analysis.arena);
     checkTypes(tree.root, analysis.root, tree);
 }

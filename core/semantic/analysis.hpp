@@ -1,5 +1,6 @@
 #pragma once
 #include "ast/ast.hpp"
+#include "library/random.hpp"
 #include "scopes/scope.hpp"
 
 namespace vex {
@@ -12,11 +13,17 @@ struct Analysis {
     SymbolScope* programScope() const;
 };
 
-// Creates the root, then runs constant folding, symbol building and type checking in that
-// order; raises the first error met.
-void analyse(SyntaxTree& tree, Analysis& analysis);
+// A parsed and checked program, ready to be compiled and run.
+struct CheckedProgram {
+    SyntaxTree tree;
+    Analysis analysis;
+};
 
-void simplifyConstants(ProgramAST* program, SymbolScope* root, SymbolArena& arena);
+// Creates the root, then runs constant folding, symbol building and type checking in that
+// order; raises the first error met. Folding draws Τ_Π and Τ_Α from `random`.
+void analyse(SyntaxTree& tree, Analysis& analysis, Random& random);
+
+void simplifyConstants(ProgramAST* program, SymbolScope* root, SymbolArena& arena, Random& random);
 void buildSymbols(ProgramAST* program, SymbolScope* root, SymbolArena& arena);
 void checkTypes(ProgramAST* program, SymbolScope* root, SyntaxTree& tree);
 

@@ -24,7 +24,8 @@ const Type* typeOfValue(const Value& v) {
 // A visit returns the constant value, or an empty value when the expression is not constant.
 class SimplifyConstants final : public ASTVisitor<Value> {
 public:
-    SimplifyConstants(SymbolScope* root, SymbolArena& arena) : root_(root), arena_(arena) {}
+    SimplifyConstants(SymbolScope* root, SymbolArena& arena, Random& random)
+        : root_(root), arena_(arena), random_(random) {}
 
 protected:
     template <class F>
@@ -154,58 +155,32 @@ protected:
     Value visitMultiplication(MultiplicationAST* n) override { return arith(n, Arith::Multiply); }
     Value visitExponentiation(ExponentiationAST* n) override { return arith(n, Arith::Exponent); }
 
-    Value division(BinaryAST* node, int which) {
+    Value division(BinaryAST* node, Division op) {
         Value a = visit(node->left());
         Value b = visit(node->right());
-        if (b.isNumber() && b.number() == 0)
-            throw VEXError(node->span, which == 2 ? u"Δεν μπορώ να κάνω mod με το μηδέν" : u"Δεν μπορώ να διαιρέσω με το μηδέν");
-        if (which == 0) return a.isNumber() && b.isNumber() ? divide(a, b) : Value();
-        if (!a.isInteger() || !b.isInteger()) return Value();
-        return makeInteger(which == 1 ? euclidDiv(a.number(), b.number()) : euclidMod(a.number(), b.number()));
+        // A known zero divisor is refused wherever it stands, constant dividend or not.
+        if (b.isNumber() && b.number() == 0) throwZeroDivisor(op, node->span);
+        if (op == Division::Real ? !a.isNumber() || !b.isNumber() : !a.isInteger() || !b.isInteger()) return Value();
+        return divideValues(op, a, b);
     }
-    Value visitRealDivision(RealDivisionAST* n) override { return division(n, 0); }
-    Value visitIntegerDivision(IntegerDivisionAST* n) override { return division(n, 1); }
-    Value visitMod(ModAST* n) override { return division(n, 2); }
+    Value visitRealDivision(RealDivisionAST* n) override { return division(n, Division::Real); }
+    Value visitIntegerDivision(IntegerDivisionAST* n) override { return division(n, Division::Integer); }
+    Value visitMod(ModAST* n) override { return division(n, Division::Modulo); }
 
-    enum class Cmp { Eq, Ne, Gt, Lt, Ge, Le };
-    Value compare(BinaryAST* node, Cmp op) {
+    Value compare(BinaryAST* node, Compare op) {
         Value a = visit(node->left());
         Value b = visit(node->right());
-        int c;
-        if (a.isNumber() && b.isNumber()) {
-            const double x = a.number(), y = b.number();
-            switch (op) {
-                case Cmp::Eq: return Value::boolean(x == y);
-                case Cmp::Ne: return Value::boolean(x != y);
-                case Cmp::Gt: return Value::boolean(x > y);
-                case Cmp::Lt: return Value::boolean(x < y);
-                case Cmp::Ge: return Value::boolean(x >= y);
-                case Cmp::Le: return Value::boolean(x <= y);
-            }
-        }
-        if (a.isString() && b.isString()) {
-            c = compareText(a.text(), b.text());
-        } else if (a.isBoolean() && b.isBoolean() && (op == Cmp::Eq || op == Cmp::Ne)) {
-            c = a.boolean() == b.boolean() ? 0 : 1;
-        } else {
-            return Value();
-        }
-        switch (op) {
-            case Cmp::Eq: return Value::boolean(c == 0);
-            case Cmp::Ne: return Value::boolean(c != 0);
-            case Cmp::Gt: return Value::boolean(c > 0);
-            case Cmp::Lt: return Value::boolean(c < 0);
-            case Cmp::Ge: return Value::boolean(c >= 0);
-            case Cmp::Le: return Value::boolean(c <= 0);
-        }
-        return Value();
+        // Booleans are only equal or not: an ordering of them is left to the type checker.
+        if (a.isBoolean() && op != Compare::Eq && op != Compare::Ne) return Value();
+        const std::optional<bool> result = compareValues(op, a, b);
+        return result ? Value::boolean(*result) : Value();
     }
-    Value visitEquals(EqualsAST* n) override { return compare(n, Cmp::Eq); }
-    Value visitNotEquals(NotEqualsAST* n) override { return compare(n, Cmp::Ne); }
-    Value visitGreaterThan(GreaterThanAST* n) override { return compare(n, Cmp::Gt); }
-    Value visitLessThan(LessThanAST* n) override { return compare(n, Cmp::Lt); }
-    Value visitGreaterEquals(GreaterEqualsAST* n) override { return compare(n, Cmp::Ge); }
-    Value visitLessEquals(LessEqualsAST* n) override { return compare(n, Cmp::Le); }
+    Value visitEquals(EqualsAST* n) override { return compare(n, Compare::Eq); }
+    Value visitNotEquals(NotEqualsAST* n) override { return compare(n, Compare::Ne); }
+    Value visitGreaterThan(GreaterThanAST* n) override { return compare(n, Compare::Gt); }
+    Value visitLessThan(LessThanAST* n) override { return compare(n, Compare::Lt); }
+    Value visitGreaterEquals(GreaterEqualsAST* n) override { return compare(n, Compare::Ge); }
+    Value visitLessEquals(LessEqualsAST* n) override { return compare(n, Compare::Le); }
 
     Value visitFunctionCall(FunctionCallAST* node) override {
         std::vector<Value> args;
@@ -226,7 +201,7 @@ protected:
                                         f.signatures.size() == 1 && !args[i].isInteger()))
                 return Value();
         try {
-            return f.compute(args.data(), node->args.empty() ? node->span : node->args[0]->span);
+            return f.compute(args.data(), node->args.empty() ? node->span : node->args[0]->span, random_);
         } catch (const VEXError& e) {
             if (e.isPlain()) throw;
             return Value();  // a domain check: it fires again if and when the call runs
@@ -247,14 +222,15 @@ protected:
 private:
     SymbolScope* root_;
     SymbolArena& arena_;
+    Random& random_;
     SymbolScope* local_ = nullptr;
     std::unordered_set<std::u16string> declared_;
 };
 
 }  // namespace
 
-void simplifyConstants(ProgramAST* program, SymbolScope* root, SymbolArena& arena) {
-    SimplifyConstants(root, arena).visit(program);
+void simplifyConstants(ProgramAST* program, SymbolScope* root, SymbolArena& arena, Random& random) {
+    SimplifyConstants(root, arena, random).visit(program);
 }
 
 }  // namespace vex

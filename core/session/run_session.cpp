@@ -1,62 +1,67 @@
 #include "session/run_session.hpp"
 
 #include <cstdio>
+#include <stdexcept>
 
+#include "library/random.hpp"
+#include "machine/machine.hpp"
+#include "semantic/analysis.hpp"
+#include "session/engine.hpp"
+#include "text/lines.hpp"
 #include "text/utf.hpp"
 
 namespace vex {
 
-RunSession::RunSession(RunOptions options) {
+struct RunSession::Run {
+    explicit Run(uint64_t seed) : random(seed) {}
+    Random random;  // draws at check time (constant folding) and while running
+    std::unique_ptr<CheckedProgram> program;
+    std::unique_ptr<Machine> machine;
+    std::optional<ErrorEvent> early;  // an error raised before the run started
+    bool reported = false;
+};
+
+RunSession::RunSession(RunOptions options) : run_(std::make_unique<Run>(options.seed.value_or(Random::freshSeed()))) {
     try {
-        std::u16string text = normaliseSource(options.code);
-        program_ = parseAndAnalyse(text, options.mode);
-        if (options.decimals < kAutoDecimals || options.decimals > 15)
+        if (!validDecimals(options.decimals))
             throw VEXError::plain(u"Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.");
-        int lines = 1;
-        for (char16_t c : text) lines += c == u'\n';
-        int header = headerLine(text, options.mode);
-        if (header < 0) header = program_->tree.root->span.start.line;
-        auto compiled = std::make_shared<CompiledProgram>(compileProgram(*program_, header, lines));
-        machine_ = std::make_unique<Machine>(std::move(compiled), options.decimals, options.conditions);
-        machine_->setBreakpoints(options.breakpoints);
-        machine_->setMode(options.debug ? StepMode::Into : StepMode::Run, -1);
+        run_->program = parseAndAnalyse(normaliseSource(options.code), options.mode, run_->random);
+        auto compiled = std::make_shared<CompiledProgram>(compileProgram(*run_->program));
+        run_->machine = std::make_unique<Machine>(std::move(compiled), options.decimals, options.conditions, run_->random);
+        run_->machine->setBreakpoints(options.breakpoints);
+        run_->machine->resume(options.debug ? StepMode::Into : StepMode::Run);
     } catch (const VEXError& e) {
-        early_.push_back(errorEvent(e));
+        run_->early = errorEvent(e);
     }
 }
 
 RunSession::~RunSession() = default;
 
 Event RunSession::next(uint64_t budget) {
-    if (!machine_) {
-        if (!early_.empty()) {
-            Event e = std::move(early_.back());
-            early_.clear();
-            return e;
-        }
-        Event done;
-        done.type = EventType::Done;
-        return done;
+    if (run_->machine) return run_->machine->next(budget);
+    if (run_->early && !run_->reported) {
+        run_->reported = true;
+        return *run_->early;
     }
-    return machine_->next(budget);
+    return DoneEvent{};
+}
+
+RunState RunSession::state() const {
+    if (run_->machine) return run_->machine->state();
+    return run_->reported ? RunState::Finished : RunState::Running;
 }
 
 void RunSession::answer(std::u16string text) {
-    if (machine_) machine_->answer(std::move(text));
+    if (!run_->machine) throw std::logic_error("answer() without a pending input request");
+    run_->machine->answer(std::move(text));
 }
 
-void RunSession::resume(StepMode mode, int depth) {
-    if (machine_) machine_->resume(mode, depth);
+void RunSession::resume(StepMode mode) {
+    if (run_->machine) run_->machine->resume(mode);
 }
 
 void RunSession::setBreakpoints(const std::vector<int>& lines) {
-    if (machine_) machine_->setBreakpoints(lines);
-}
-
-std::u16string displayWriteText(const Event& e) {
-    if (e.group == WriteGroup::None && !e.newline && !e.text.empty() && e.text.back() == u' ')
-        return e.text.substr(0, e.text.size() - 1);
-    return e.text;
+    if (run_->machine) run_->machine->setBreakpoints(lines);
 }
 
 namespace {
@@ -89,93 +94,95 @@ void field(std::string& out, const char* name) {
     out += "\":";
 }
 
-}  // namespace
-
-std::string eventToJson(const Event& e) {
-    std::string out = "{\"type\":";
-    switch (e.type) {
-        case EventType::Write:
-            out += "\"write\"";
-            field(out, "text");
-            jsonString(out, e.text);
-            field(out, "newline");
-            out += e.newline ? "true" : "false";
-            if (e.group != WriteGroup::None) {
-                field(out, "group");
-                out += e.group == WriteGroup::Data ? "\"data\"" : "\"results\"";
-            }
-            break;
-        case EventType::Read:
-            out += "\"read\"";
-            field(out, "kind");
-            out += e.readKind == ReadKind::Read ? "\"read\"" : e.readKind == ReadKind::Data ? "\"data\"" : "\"enter\"";
-            field(out, "line");
-            out += std::to_string(e.line);
-            if (e.readKind == ReadKind::Data) {
-                field(out, "name");
-                jsonString(out, e.name);
-            }
-            break;
-        case EventType::Paused: {
-            out += "\"paused\"";
-            field(out, "line");
-            out += std::to_string(e.line);
-            field(out, "depth");
-            out += std::to_string(e.depth);
-            field(out, "breakpoint");
-            out += e.breakpoint ? "true" : "false";
-            field(out, "snapshot");
-            out += "{\"name\":";
-            jsonString(out, e.snapshot.name);
-            out += ",\"rows\":[";
-            bool first = true;
-            for (const SnapshotRow& r : e.snapshot.rows) {
-                if (!first) out.push_back(',');
-                first = false;
-                out += "{\"name\":";
-                jsonString(out, r.name);
-                if (r.array) {
-                    out += ",\"array\":true,\"dims\":[";
-                    for (size_t i = 0; i < r.dims.size(); ++i) out += (i ? "," : "") + std::to_string(r.dims[i]);
-                    out += "],\"values\":[";
-                    for (size_t i = 0; i < r.values.size(); ++i) {
-                        if (i) out.push_back(',');
-                        out.push_back('[');
-                        for (long long index : r.values[i].indices) out += std::to_string(index) + ",";
-                        jsonString(out, r.values[i].value);
-                        out.push_back(']');
-                    }
-                    out += "]}";
-                } else {
-                    out += ",\"value\":";
-                    jsonString(out, r.value);
-                    out.push_back('}');
-                }
+void snapshotJson(std::string& out, const Snapshot& snapshot) {
+    out += "{\"name\":";
+    jsonString(out, snapshot.name);
+    out += ",\"rows\":[";
+    bool first = true;
+    for (const SnapshotRow& r : snapshot.rows) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += "{\"name\":";
+        jsonString(out, r.name);
+        if (r.array) {
+            out += ",\"array\":true,\"dims\":[";
+            for (size_t i = 0; i < r.dims.size(); ++i) out += (i ? "," : "") + std::to_string(r.dims[i]);
+            out += "],\"values\":[";
+            for (size_t i = 0; i < r.values.size(); ++i) {
+                if (i) out.push_back(',');
+                out.push_back('[');
+                for (long long index : r.values[i].indices) out += std::to_string(index) + ",";
+                jsonString(out, r.values[i].value);
+                out.push_back(']');
             }
             out += "]}";
-            break;
+        } else {
+            out += ",\"value\":";
+            jsonString(out, r.value);
+            out.push_back('}');
         }
-        case EventType::Condition:
-            out += "\"condition\"";
-            field(out, "line");
-            out += std::to_string(e.line);
-            field(out, "value");
-            jsonString(out, e.value);
-            break;
-        case EventType::Slice: out += "\"slice\""; break;
-        case EventType::Done: out += "\"done\""; break;
-        case EventType::Error:
-            out += "\"error\"";
-            field(out, "message");
-            jsonString(out, e.message);
-            if (e.line != Event::kNoPosition) {
-                field(out, "line");
-                out += std::to_string(e.line);
-                field(out, "column");
-                out += std::to_string(e.column);
-            }
-            break;
     }
+    out += "]}";
+}
+
+}  // namespace
+
+std::string eventToJson(const Event& event) {
+    std::string out = "{\"type\":";
+    auto number = [&](const char* name, long long n) {
+        field(out, name);
+        out += std::to_string(n);
+    };
+    auto boolean = [&](const char* name, bool b) {
+        field(out, name);
+        out += b ? "true" : "false";
+    };
+    auto text = [&](const char* name, const std::u16string& t) {
+        field(out, name);
+        jsonString(out, t);
+    };
+    std::visit(
+        [&](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, WriteEvent>) {
+                out += "\"write\"";
+                text("text", e.text);
+                boolean("newline", e.newline);
+                if (e.group != WriteGroup::None) {
+                    field(out, "group");
+                    out += e.group == WriteGroup::Data ? "\"data\"" : "\"results\"";
+                }
+            } else if constexpr (std::is_same_v<T, ReadEvent>) {
+                out += "\"read\"";
+                field(out, "kind");
+                out += e.kind == ReadKind::Read ? "\"read\"" : e.kind == ReadKind::Data ? "\"data\"" : "\"enter\"";
+                number("line", e.line);
+                if (e.kind == ReadKind::Data) text("name", e.name);
+            } else if constexpr (std::is_same_v<T, PausedEvent>) {
+                out += "\"paused\"";
+                number("line", e.line);
+                number("depth", e.depth);
+                boolean("breakpoint", e.breakpoint);
+                field(out, "snapshot");
+                snapshotJson(out, e.snapshot);
+            } else if constexpr (std::is_same_v<T, ConditionEvent>) {
+                out += "\"condition\"";
+                number("line", e.line);
+                text("value", e.value ? u"ΑΛΗΘΗΣ" : u"ΨΕΥΔΗΣ");
+            } else if constexpr (std::is_same_v<T, SliceEvent>) {
+                out += "\"slice\"";
+            } else if constexpr (std::is_same_v<T, DoneEvent>) {
+                out += "\"done\"";
+            } else {
+                out += "\"error\"";
+                text("message", e.message);
+                if (e.at) {
+                    number("line", e.at->line);
+                    number("column", e.at->column);
+                }
+            }
+        },
+        event);
     out.push_back('}');
     return out;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "text/folding.hpp"
+#include "text/lines.hpp"
 
 namespace vex {
 namespace {
@@ -128,44 +129,6 @@ Encoding chooseEncoding(std::string_view bytes) {
     return Encoding::Utf8;
 }
 
-// CR LF and lone CR become LF.
-std::u16string normalizeLineEnds(std::u16string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r') {
-            out.push_back(u'\n');
-            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::vector<std::u16string_view> splitLines(std::u16string_view text) {
-    std::vector<std::u16string_view> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t lf = text.find(u'\n', start);
-        if (lf == std::u16string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, lf - start));
-        start = lf + 1;
-    }
-    return lines;
-}
-
-std::u16string_view trim(std::u16string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && isUnicodeSpace(text[b])) ++b;
-    while (e > b && isUnicodeSpace(text[e - 1])) --e;
-    return text.substr(b, e - b);
-}
-
 std::u16string_view withoutTrailingLineFeeds(std::u16string_view text) {
     size_t e = text.size();
     while (e > 0 && text[e - 1] == u'\n') --e;
@@ -193,8 +156,7 @@ std::optional<LanguageMode> modeOfExtension(std::u16string_view extension) {
 }
 
 std::optional<LanguageMode> modeOfHeader(std::u16string_view code) {
-    const std::u16string text = normalizeLineEnds(code);
-    for (std::u16string_view line : splitLines(text)) {
+    for (std::u16string_view line : splitLines(code)) {
         const std::u16string_view t = trim(line);
         if (t.empty() || t.front() == u'!') continue;
         size_t end = 0;
@@ -249,8 +211,7 @@ LanguageMode sourceMode(std::u16string_view fileName, std::u16string_view code) 
     throw SourceFileError{std::u16string(UNKNOWN_LANGUAGE_MESSAGE)};
 }
 
-SplitSource splitSourceAndInput(std::u16string_view text) {
-    const std::u16string normalized = normalizeLineEnds(text);
+SplitSource splitSourceAndInput(std::u16string_view normalized) {
     const std::vector<std::u16string_view> lines = splitLines(normalized);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (trim(lines[i]) != INPUT_MARKER) continue;
@@ -261,13 +222,13 @@ SplitSource splitSourceAndInput(std::u16string_view text) {
         const size_t markerStart = static_cast<size_t>(lines[i].data() - normalized.data());
         const size_t markerEnd = markerStart + lines[i].size();
         if (i > 0) {
-            const std::u16string_view before = std::u16string_view(normalized).substr(0, markerStart - 1);
+            const std::u16string_view before = normalized.substr(0, markerStart - 1);
             result.code = std::u16string(withoutTrailingLineFeeds(before));
         }
-        if (i + 1 < lines.size()) result.input = normalized.substr(markerEnd + 1);
+        if (i + 1 < lines.size()) result.input = std::u16string(normalized.substr(markerEnd + 1));
         return result;
     }
-    return SplitSource{normalized, std::u16string(), false};
+    return SplitSource{std::u16string(normalized), std::u16string(), false};
 }
 
 std::u16string joinSourceAndInput(std::u16string_view code, std::u16string_view input) {
@@ -283,8 +244,7 @@ std::u16string joinSourceAndInput(std::u16string_view code, std::u16string_view 
 std::vector<std::u16string> inputLines(std::u16string_view input) {
     std::vector<std::u16string> values;
     if (input.empty()) return values;
-    const std::u16string normalized = normalizeLineEnds(input);
-    std::vector<std::u16string_view> pieces = splitLines(normalized);
+    std::vector<std::u16string_view> pieces = splitLines(input);
     if (pieces.back().empty()) pieces.pop_back();
     values.reserve(pieces.size());
     for (std::u16string_view piece : pieces) values.emplace_back(piece);

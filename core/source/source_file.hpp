@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/language.hpp"
+
 // Source files: the pure functions behind opening and saving — decoding the bytes
 // of a file, choosing the language mode, splitting and joining code and input data, the list
 // of input values, and the bytes written on saving. No I/O happens here.
@@ -23,9 +25,8 @@ inline constexpr std::u16string_view INPUT_MARKER = u"!ArxeioEisodou";
 // after it. Throws SourceFileError with the encoding message on any invalid sequence.
 std::u16string decodeSource(std::string_view bytes);
 
-enum class LanguageMode { Glossa, Pseudo };
-
-// The language mode from the file name's extension and the header keyword of the code.
+// The language mode from the file name's extension and the header keyword of the code (LF
+// line ends, as decodeSource gives it).
 // Throws SourceFileError with the mismatch message or the "not recognised" message.
 LanguageMode sourceMode(std::u16string_view fileName, std::u16string_view code);
 
@@ -35,15 +36,15 @@ struct SplitSource {
     bool hasInput = false;  // a marker line was found
 };
 
-// Splits a file text (any line ends) at the first marker line (surrounding blanks allowed,
-// case matters). The texts returned have LF line ends.
+// Splits a decoded file text (LF line ends) at the first marker line (surrounding blanks
+// allowed, case matters).
 SplitSource splitSourceAndInput(std::u16string_view text);
 
 // The file text (LF line ends) for code and input data: the code unchanged when the input is
 // empty, else the code without trailing LFs, LF, the marker, LF and the input unchanged.
 std::u16string joinSourceAndInput(std::u16string_view code, std::u16string_view input);
 
-// The input values, one per line, exactly as written; a single final empty piece (text ending
+// The input values, one per line of the LF text, exactly as written; a single final empty piece (text ending
 // in a line end) is dropped. An empty text gives no values.
 std::vector<std::u16string> inputLines(std::u16string_view input);
 

@@ -47,23 +47,9 @@ public:
             entries_[it->second].value = std::move(value);
         } else {
             index_.emplace(folded, entries_.size());
-            live_.push_back(true);
             entries_.push_back(Entry{std::move(folded), std::move(value)});
         }
         return *this;
-    }
-
-    bool erase(std::u16string_view key) {
-        std::u16string folded = toUpperCaseNormalizedGreek(key);
-        auto it = index_.find(folded);
-        if (it == index_.end()) return false;
-        live_[it->second] = false;
-        index_.erase(it);
-        originalKey_.erase(folded);
-        // The keyword table gains and loses the same spellings on every Ψευδογλώσσα parse;
-        // dropping the dead slots once they outnumber the live ones keeps it from growing.
-        if (entries_.size() > 2 * index_.size() + 8) compact();
-        return true;
     }
 
     const std::u16string* originalKey(const std::u16string& folded) const {
@@ -73,38 +59,20 @@ public:
 
     size_t size() const { return index_.size(); }
 
-    // Visits the live entries in order of first insertion.
+    // Visits the entries in order of first insertion.
     template <class F>
     void forEach(F&& f) const {
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (live_[i]) f(entries_[i].key, entries_[i].value);
+        for (const Entry& e : entries_) f(e.key, e.value);
     }
-    const Entry* firstEntry() const {
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (live_[i]) return &entries_[i];
-        return nullptr;
-    }
+    const Entry* firstEntry() const { return entries_.empty() ? nullptr : &entries_.front(); }
 
 private:
-    void compact() {
-        size_t kept = 0;
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            if (!live_[i]) continue;
-            if (kept != i) entries_[kept] = std::move(entries_[i]);
-            index_[entries_[kept].key] = kept;
-            ++kept;
-        }
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
-        live_.assign(kept, true);
-    }
-
     V* find(const std::u16string& folded) {
         auto it = index_.find(folded);
         return it == index_.end() ? nullptr : &entries_[it->second].value;
     }
 
     std::vector<Entry> entries_;
-    std::vector<bool> live_;
     std::unordered_map<std::u16string, size_t> index_;
     std::unordered_map<std::u16string, std::u16string> originalKey_;
 };

@@ -9,18 +9,13 @@ void throwNegativeIntegerExponent(const Span& at) {
                        u"Γράψε τη βάση ως πραγματικό αριθμό (π.χ. 2.0).");
 }
 
-Value arithmetic(Arith op, const Value& a, const Value& b, const Span& at) {
-    const bool real = a.isReal() || b.isReal();
-    const double x = a.number(), y = b.number();
-    switch (op) {
-        case Arith::Add: return makeNumber(real, x + y);
-        case Arith::Subtract: return makeNumber(real, x - y);
-        case Arith::Multiply: return makeNumber(real, x * y);
-        case Arith::Exponent:
-            if (!real && y < 0) throwNegativeIntegerExponent(at);
-            return makeNumber(real, std::pow(x, y));
-    }
-    return Value();
+Value power(bool real, double x, double y, const Span& at) {
+    if (!real && y < 0) throwNegativeIntegerExponent(at);
+    return makeNumber(real, std::pow(x, y));
+}
+
+void throwZeroDivisor(Division op, const Span& at) {
+    throw VEXError(at, op == Division::Modulo ? u"Δεν μπορώ να κάνω mod με το μηδέν" : u"Δεν μπορώ να διαιρέσω με το μηδέν");
 }
 
 std::u16string printValue(const Value& v) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "text/error.hpp"
 #include "values/numbers.hpp"
@@ -21,18 +23,80 @@ inline Value makeInteger(double d) {
 // The class of an arithmetic result: real as soon as one operand is real.
 inline Value makeNumber(bool real, double d) { return real ? makeReal(d) : makeInteger(d); }
 
-enum class Arith : uint8_t { Add, Subtract, Multiply, Exponent };
+// The value operations of the language, shared by constant folding and the machine, so a
+// constant expression gives exactly what the same expression gives at run time.
 
-// +, -, *, ^ on two numbers (both already known to be numbers). `at` places the refusal of an
-// integer power with a negative exponent.
-Value arithmetic(Arith op, const Value& a, const Value& b, const Span& at);
-inline Value divide(const Value& a, const Value& b) { return makeReal(a.number() / b.number()); }
+enum class Arith : uint8_t { Add, Subtract, Multiply, Exponent };
 
 // The refusal of 2 ^ -1 between integers: its value would not be a whole number.
 [[noreturn]] void throwNegativeIntegerExponent(const Span& at);
+Value power(bool real, double x, double y, const Span& at);
+
+// +, -, *, ^ on two numbers (both already known to be numbers). `at` places the refusal of an
+// integer power with a negative exponent.
+inline Value arithmetic(Arith op, const Value& a, const Value& b, const Span& at) {
+    const bool real = a.isReal() || b.isReal();
+    const double x = a.number(), y = b.number();
+    switch (op) {
+        case Arith::Add: return makeNumber(real, x + y);
+        case Arith::Subtract: return makeNumber(real, x - y);
+        case Arith::Multiply: return makeNumber(real, x * y);
+        case Arith::Exponent: break;
+    }
+    return power(real, x, y, at);
+}
+
+enum class Division : uint8_t { Real, Integer, Modulo };  // /, DIV, MOD
+
+// The refusal of a zero divisor, with the operation's own message.
+[[noreturn]] void throwZeroDivisor(Division op, const Span& at);
+
+// Two numbers, the divisor not zero: / gives a real, DIV and MOD the Euclidean integers.
+inline Value divideValues(Division op, const Value& a, const Value& b) {
+    switch (op) {
+        case Division::Real: return makeReal(a.number() / b.number());
+        case Division::Integer: return makeInteger(euclidDiv(a.number(), b.number()));
+        case Division::Modulo: break;
+    }
+    return makeInteger(euclidMod(a.number(), b.number()));
+}
 
 // Text comparison by UTF-16 code units.
 inline int compareText(const std::u16string& a, const std::u16string& b) { return a.compare(b); }
+
+enum class Compare : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
+
+// Two numbers, two texts or two booleans (ΨΕΥΔΗΣ before ΑΛΗΘΗΣ); nothing for any other pair.
+inline std::optional<bool> compareValues(Compare op, const Value& a, const Value& b) {
+    int c;
+    if (a.isNumber() && b.isNumber()) {
+        const double x = a.number(), y = b.number();
+        switch (op) {
+            case Compare::Eq: return x == y;
+            case Compare::Ne: return x != y;
+            case Compare::Lt: return x < y;
+            case Compare::Gt: return x > y;
+            case Compare::Le: return x <= y;
+            case Compare::Ge: return x >= y;
+        }
+    }
+    if (a.isString() && b.isString())
+        c = compareText(a.text(), b.text());
+    else if (a.isBoolean() && b.isBoolean())
+        c = a.boolean() == b.boolean() ? 0 : (a.boolean() ? 1 : -1);
+    else
+        return std::nullopt;
+    switch (op) {
+        case Compare::Eq: return c == 0;
+        case Compare::Ne: return c != 0;
+        case Compare::Lt: return c < 0;
+        case Compare::Gt: return c > 0;
+        case Compare::Le: return c <= 0;
+        case Compare::Ge: return c >= 0;
+    }
+    return std::nullopt;
+}
+
 
 // The printed form of a scalar value (numbers in their shortest text form).
 std::u16string printValue(const Value& v);

@@ -76,58 +76,13 @@ TEST(CaseInsensitiveMap, ReplacingKeepsPlaceAndRemembersLastSpelling) {
     EXPECT_EQ(map.get(u"Γάμμα"), nullptr);
 }
 
-TEST(CaseInsensitiveMap, EraseRemovesEntryAndSpellingAndReinsertGoesLast) {
-    CaseInsensitiveMap<int> map;
-    map.set(u"Άλφα", 1).set(u"Βήτα", 2).set(u"Γάμμα", 3);
-
-    EXPECT_TRUE(map.erase(u"Αλφα"));
-    EXPECT_FALSE(map.erase(u"αλφα"));
-    EXPECT_FALSE(map.has(u"ΑΛΦΑ"));
-    EXPECT_EQ(map.originalKey(u"ΑΛΦΑ"), nullptr);
-    EXPECT_EQ(map.size(), 2u);
-    ASSERT_NE(map.firstEntry(), nullptr);
-    EXPECT_EQ(utf16ToUtf8(map.firstEntry()->key), "ΒΗΤΑ");
-
-    map.set(u"άλφα", 9);
-    std::vector<std::string> order;
-    map.forEach([&](const std::u16string& key, int) { order.push_back(utf16ToUtf8(key)); });
-    EXPECT_EQ(order, (std::vector<std::string>{"ΒΗΤΑ", "ΓΑΜΜΑ", "ΑΛΦΑ"}));
-    EXPECT_EQ(utf16ToUtf8(*map.originalKey(u"ΑΛΦΑ")), "άλφα");
-    EXPECT_EQ(*map.get(u"ΑΛΦΑ"), 9);
-}
-
-TEST(CaseInsensitiveMap, KeysThatComeAndGoLeaveOrderAndLookupsIntact) {
-    // The keyword table lives this way: the same few spellings added and removed on every parse.
-    CaseInsensitiveMap<int> map;
-    map.set(u"Α", 1).set(u"Β", 2).set(u"Γ", 3);
-    for (int round = 0; round < 500; ++round) {
-        map.set(u"προσωρινό", round).set(u"άλλο", -round);
-        if (round == 250) map.erase(u"α");
-        if (round == 251) map.set(u"α", 10);
-        ASSERT_EQ(*map.get(u"ΠΡΟΣΩΡΙΝΟ"), round);
-        ASSERT_EQ(*map.get(u"ΑΛΛΟ"), -round);
-        map.erase(u"Προσωρινό");
-        map.erase(u"ΆΛΛΟ");
-    }
-    std::vector<std::pair<std::string, int>> entries;
-    map.forEach([&](const std::u16string& key, int value) { entries.emplace_back(utf16ToUtf8(key), value); });
-    EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{{"Β", 2}, {"Γ", 3}, {"Α", 10}}));
-    EXPECT_EQ(map.size(), 3u);
-    EXPECT_EQ(utf16ToUtf8(map.firstEntry()->key), "Β");
-    EXPECT_EQ(utf16ToUtf8(*map.originalKey(u"Α")), "α");
-    EXPECT_EQ(map.get(u"ΑΛΛΟ"), nullptr);
-    map.set(u"Β", 20);
-    EXPECT_EQ(*map.get(u"β"), 20);
-    EXPECT_EQ(utf16ToUtf8(map.firstEntry()->key), "Β");
-}
-
 TEST(CaseInsensitiveMap, EmptyMapHasNoFirstEntry) {
     CaseInsensitiveMap<int> map;
     EXPECT_EQ(map.firstEntry(), nullptr);
-    map.set(u"x", 1);
-    map.erase(u"X");
-    EXPECT_EQ(map.firstEntry(), nullptr);
-    EXPECT_EQ(map.size(), 0u);
+    map.set(u"x", 1).set(u"Χ", 2);
+    ASSERT_NE(map.firstEntry(), nullptr);
+    EXPECT_EQ(utf16ToUtf8(map.firstEntry()->key), "X");
+    EXPECT_EQ(map.size(), 2u);
 }
 
 }  // namespace

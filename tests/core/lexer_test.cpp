@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& os, const Tok& t) {
 
 // Every token up to and including the end of text.
 std::vector<Token> lexAll(const std::u16string& text, bool math = false) {
-    Lexer lexer(text, math);
+    Lexer lexer(text, math ? pseudoKeywords() : glossaKeywords(), math);
     std::vector<Token> out;
     for (;;) {
         out.push_back(lexer.getNextToken());
@@ -167,7 +167,7 @@ TEST(Lexer, KeywordsAsPupilsTypeThem) {
         {"σταθερές", TokenKind::Constant},
     };
     EXPECT_EQ(std::size(spellings), 45u);
-    EXPECT_EQ(reservedKeywords().size(), 45u);
+    EXPECT_EQ(glossaKeywords().size(), 45u);
     for (const Spelling& s : spellings) {
         std::vector<Token> tokens = lexAll(utf8ToUtf16(s.text));
         ASSERT_EQ(tokens.size(), 2u) << s.text;
@@ -331,51 +331,23 @@ TEST(Lexer, ErrorsSurfaceOnlyWhenReached) {
     EXPECT_THROW(lexer.getNextToken(), VEXError);
 }
 
-TEST(KeywordExtension, AddsForItsLifetimeAndRestoresAfterAnError) {
-    const std::u16string ifOriginal = *reservedKeywords().originalKey(u"ΑΝ");
-    try {
-        KeywordExtension extra({{u"ΑΛΓΟΡΙΘΜΟΣ", TokenKind::Algorithm}, {u"αν", TokenKind::Data}});
-        EXPECT_EQ(kinds("αλγόριθμος ΑΝ"), (Kinds{"AlgorithmToken", "DataToken", "EofToken"}));
-        EXPECT_TRUE(lexAll(u"ΑΛΓΟΡΙΘΜΟΣ")[0].is(TokenKind::Program));  // a derived kind
-        throw std::runtime_error("parse failed");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_EQ(kinds("αλγόριθμος ΑΝ"), (Kinds{"IdToken", "IfToken", "EofToken"}));
-    EXPECT_EQ(reservedKeywords().size(), 45u);
-    ASSERT_NE(reservedKeywords().originalKey(u"ΑΝ"), nullptr);
-    EXPECT_EQ(*reservedKeywords().originalKey(u"ΑΝ"), ifOriginal);
-    // The restored spelling keeps its place in the table.
-    int position = 0, ifPosition = -1;
-    reservedKeywords().forEach([&](const std::u16string& key, TokenKind) {
-        if (key == u"ΑΝ") ifPosition = position;
-        ++position;
-    });
-    EXPECT_EQ(ifPosition, 11);
-}
-
-TEST(KeywordExtension, ManyParsesLeaveTheTableAsItWas) {
-    for (int parse = 0; parse < 300; ++parse) {
-        KeywordExtension extra({{u"ΑΛΓΟΡΙΘΜΟΣ", TokenKind::Algorithm},
-                                {u"ΤΕΛΟΣ", TokenKind::EndAlgorithm},
-                                {u"ΑΝ", TokenKind::If}});
-        ASSERT_EQ(lexAll(u"Τέλος")[0].kind, TokenKind::EndAlgorithm);
-    }
-    std::vector<std::u16string> keys;
-    reservedKeywords().forEach([&](const std::u16string& key, TokenKind) { keys.push_back(key); });
-    ASSERT_EQ(keys.size(), 45u);
-    EXPECT_EQ(keys.front(), u"ΠΡΟΓΡΑΜΜΑ");
-    EXPECT_EQ(keys[11], u"ΑΝ");
-    EXPECT_EQ(keys.back(), u"ΣΤΑΘΕΡΕΣ");
-    EXPECT_EQ(kinds("τέλος αλγόριθμος μέχρι"), (Kinds{"IdToken", "IdToken", "ToToken", "EofToken"}));
-}
-
-TEST(KeywordExtension, SameSpellingTwiceIsUndoneInOrder) {
-    {
-        KeywordExtension extra({{u"ΔΕΔΟΜΕΝΑ", TokenKind::Data}, {u"Δεδομένα", TokenKind::Results}});
-        EXPECT_EQ(kinds("δεδομένα"), (Kinds{"ResultsToken", "EofToken"}));
-    }
-    EXPECT_EQ(kinds("δεδομένα"), (Kinds{"IdToken", "EofToken"}));
-    EXPECT_EQ(reservedKeywords().size(), 45u);
+TEST(KeywordTables, EachLanguageHasItsOwn) {
+    // The algorithm words are keywords only for a Ψευδογλώσσα lexer; ΓΛΩΣΣΑ's stay in both.
+    auto kindsWith = [](const KeywordTable& table, std::u16string_view text) {
+        Kinds out;
+        Lexer lexer(text, table);
+        for (;;) {
+            Token t = lexer.getNextToken();
+            out.push_back(tokenKindName(t.kind));
+            if (t.kind == TokenKind::Eof) return out;
+        }
+    };
+    EXPECT_EQ(kindsWith(glossaKeywords(), u"αλγόριθμος τέλος μέχρι"), (Kinds{"IdToken", "IdToken", "ToToken", "EofToken"}));
+    EXPECT_EQ(kindsWith(pseudoKeywords(), u"αλγόριθμος τέλος μέχρι"),
+              (Kinds{"AlgorithmToken", "EndAlgorithmToken", "ToToken", "EofToken"}));
+    EXPECT_TRUE(Lexer(u"ΑΛΓΟΡΙΘΜΟΣ", pseudoKeywords()).getNextToken().is(TokenKind::Program));  // a derived kind
+    EXPECT_EQ(glossaKeywords().size(), 45u);
+    EXPECT_EQ(pseudoKeywords().size(), 52u);
 }
 
 }  // namespace

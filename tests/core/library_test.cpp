@@ -30,7 +30,8 @@ const LibraryFunction& builtin(const std::string& name) {
 }
 
 Value call(const std::string& name, std::vector<Value> args) {
-    return builtin(name).compute(args.data(), kFirstArgument);
+    static Random random(7);  // one sequence for the whole suite, so draws differ call to call
+    return builtin(name).compute(args.data(), kFirstArgument, random);
 }
 
 std::string describe(const Value& v) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/output.hpp"
 #include "session/engine.hpp"
+#include "text/lines.hpp"
 #include "text/error.hpp"
 #include "text/utf.hpp"
 #include "values/numbers.hpp"

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "lexer/lexer.hpp"
+#include "machine/output.hpp"
 #include "session/engine.hpp"
+#include "text/lines.hpp"
 #include "session/run_session.hpp"
 #include "text/error.hpp"
 #include "text/utf.hpp"
@@ -36,44 +38,7 @@ std::unique_ptr<CheckedProgram> analyse(const std::string& utf8) {
     }
 }
 
-// The whole keyword table: folded key, token kind and the spelling it was stored under.
-using TableRows = std::vector<std::tuple<std::u16string, TokenKind, std::u16string>>;
-
-TableRows keywordTable() {
-    TableRows rows;
-    const auto& table = reservedKeywords();
-    table.forEach([&](const std::u16string& key, TokenKind kind) {
-        const std::u16string* original = table.originalKey(key);
-        rows.emplace_back(key, kind, original ? *original : u"");
-    });
-    return rows;
-}
-
 // ---------------------------------------------------------------- keyword table
-
-TEST(PseudoKeywords, TableIsRestoredAfterEveryKindOfParse) {
-    const TableRows before = keywordTable();
-    struct Case {
-        const char* source;
-        const char* error;  // the start of the expected message; empty when it succeeds
-    };
-    const Case cases[] = {
-        {"Αλγόριθμος Τ\nΔεδομένα // α //\nΕμφάνισε α\nΤέλος\n", ""},
-        {"Αλγόριθμος Τ\nα ← 1\nΤέλος Χ\n", "Γραμμή 3: Το όνομα στο Τέλος"},
-        // a lexical error in the middle of the parse
-        {"Αλγόριθμος Τ\nα ← 1;\nΤέλος\n", "Γραμμή 2: Μη δεκτός χαρακτήρας"},
-        // an inference error after a complete parse
-        {"Αλγόριθμος Τ\nΕμφάνισε κ\nΤέλος\n", "Γραμμή 2: Δεν προσδιορίζεται"},
-        // a type-checking error
-        {"Αλγόριθμος Τ\nΑ[1] ← 5\nΔιάβασε κ\nΕμφάνισε Α[κ]\nΤέλος\n", "Γραμμή 4: Περίμενα τον δείκτη"},
-    };
-    for (const Case& c : cases) {
-        const std::string error = errorOf(c.source);
-        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.source;
-        EXPECT_EQ(error.empty(), std::string(c.error).empty()) << c.source;
-        EXPECT_EQ(keywordTable(), before) << c.source;
-    }
-}
 
 TEST(PseudoKeywords, GlossaProgramsUseTheAlgorithmWordsAsNames) {
     ASSERT_EQ(errorOf("Αλγόριθμος Τ\nΕμφάνισε 1\nΤέλος\n"), "");
@@ -88,21 +53,6 @@ TEST(PseudoKeywords, GlossaProgramsUseTheAlgorithmWordsAsNames) {
         "  Εμφάνισε <- Δεδομένα * 2\n"
         "ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
     EXPECT_EQ(errorOf(glossa, LanguageMode::Glossa), "");
-}
-
-TEST(PseudoKeywords, ASpellingAlreadyPresentGetsItsMeaningBack) {
-    const TableRows outside = keywordTable();
-    {
-        KeywordExtension held({{u"ΤΕΛΟΣ", TokenKind::ProgramEnd}});
-        const TableRows before = keywordTable();
-        EXPECT_EQ(errorOf("Αλγόριθμος Τ\nα ← 1\nΤέλος\n"), "");
-        EXPECT_EQ(errorOf("Αλγόριθμος Τ\nα ← 1\nΤέλος Χ\n"),
-                  "Γραμμή 3: Το όνομα στο Τέλος διαφέρει από το όνομα του αλγορίθμου.");
-        EXPECT_EQ(keywordTable(), before);
-        ASSERT_NE(reservedKeywords().get(u"τέλος"), nullptr);
-        EXPECT_EQ(*reservedKeywords().get(u"τέλος"), TokenKind::ProgramEnd);
-    }
-    EXPECT_EQ(keywordTable(), outside);
 }
 
 // ---------------------------------------------------------------- generated declarations
@@ -209,7 +159,17 @@ TEST(PseudoInference, WideningAndAutoReadFollowTheFirstUse) {
 struct Trace {
     std::vector<Event> events;
     std::u16string output;
-    const Event& last() const { return events.back(); }
+    bool done() const { return std::holds_alternative<DoneEvent>(events.back()); }
+    std::string failure() const {
+        const auto* e = std::get_if<ErrorEvent>(&events.back());
+        return e ? utf16ToUtf8(errorDisplayText(*e)) : "";
+    }
+    std::vector<const PausedEvent*> pauses() const {
+        std::vector<const PausedEvent*> out;
+        for (const Event& e : events)
+            if (const auto* p = std::get_if<PausedEvent>(&e)) out.push_back(p);
+        return out;
+    }
 };
 
 Trace runAll(const std::string& source, bool debug, std::vector<std::u16string> inputs = {}) {
@@ -222,20 +182,16 @@ Trace runAll(const std::string& source, bool debug, std::vector<std::u16string> 
     Trace trace;
     size_t nextInput = 0;
     for (;;) {
-        Event e = session.next();
-        trace.events.push_back(e);
-        switch (e.type) {
-            case EventType::Write:
-                trace.output += displayWriteText(e);
-                if (e.newline) trace.output += u'\n';
-                break;
-            case EventType::Read:
-                session.answer(nextInput < inputs.size() ? inputs[nextInput++] : u"");
-                break;
-            case EventType::Paused: session.resume(StepMode::Into, e.depth); break;
-            case EventType::Done:
-            case EventType::Error: return trace;
-            default: break;
+        const Event& e = trace.events.emplace_back(session.next());
+        if (const auto* w = std::get_if<WriteEvent>(&e)) {
+            trace.output += displayWriteText(*w);
+            if (w->newline) trace.output += u'\n';
+        }
+        switch (session.state()) {
+            case RunState::WaitingForInput: session.answer(nextInput < inputs.size() ? inputs[nextInput++] : u""); break;
+            case RunState::Paused: session.resume(StepMode::Into); break;
+            case RunState::Finished: return trace;
+            case RunState::Running: break;
         }
     }
 }
@@ -259,13 +215,11 @@ TEST(PseudoRun, ArraysIndexedNearTheirBoundStoreOnlyTheCellsSet) {
         "Εμφάνισε Α[2147483647] + Α[1], Β[2147483647, 1]\n"
         "Τέλος\n",
         true);
-    ASSERT_EQ(trace.last().type, EventType::Done) << utf16ToUtf8(trace.last().message);
+    ASSERT_TRUE(trace.done()) << trace.failure();
     EXPECT_EQ(trace.output, u"3γωνία\n");
 
-    const Event* final = nullptr;
-    for (const Event& e : trace.events)
-        if (e.type == EventType::Paused) final = &e;
-    ASSERT_NE(final, nullptr);
+    ASSERT_FALSE(trace.pauses().empty());
+    const PausedEvent* final = trace.pauses().back();
     const SnapshotRow* a = row(final->snapshot, u"Α");
     const SnapshotRow* b = row(final->snapshot, u"Β");
     ASSERT_TRUE(a && b);
@@ -295,24 +249,23 @@ TEST(PseudoRun, ASwapPausesFourTimesWithItsTemporaryInTheSnapshot) {
         "Εμφάνισε α, β\n"            // line 5
         "Τέλος\n",
         true);
-    ASSERT_EQ(trace.last().type, EventType::Done) << utf16ToUtf8(trace.last().message);
+    ASSERT_TRUE(trace.done()) << trace.failure();
     EXPECT_EQ(trace.output, u"1 2\n");
 
     for (int line : {3, 4}) {
-        std::vector<const Event*> pauses;
-        std::vector<std::u16string> conditions;
+        std::vector<const PausedEvent*> pauses;
+        std::vector<bool> conditions;
         for (const Event& e : trace.events) {
-            if (e.line != line) continue;
-            if (e.type == EventType::Paused) pauses.push_back(&e);
-            if (e.type == EventType::Condition) conditions.push_back(e.value);
+            if (const auto* p = std::get_if<PausedEvent>(&e); p && p->line == line) pauses.push_back(p);
+            if (const auto* c = std::get_if<ConditionEvent>(&e); c && c->line == line) conditions.push_back(c->value);
         }
         EXPECT_EQ(pauses.size(), 4u) << "line " << line;
-        EXPECT_EQ(conditions, std::vector<std::u16string>{u"ΑΛΗΘΗΣ"}) << "line " << line;
+        EXPECT_EQ(conditions, std::vector<bool>{true}) << "line " << line;
     }
     // Before the first swap's last assignment the temporary holds α's old value.
-    const Event* lastOfFirst = nullptr;
-    for (const Event& e : trace.events)
-        if (e.type == EventType::Paused && e.line == 3) lastOfFirst = &e;
+    const PausedEvent* lastOfFirst = nullptr;
+    for (const PausedEvent* p : trace.pauses())
+        if (p->line == 3) lastOfFirst = p;
     ASSERT_NE(lastOfFirst, nullptr);
     const SnapshotRow* first = row(lastOfFirst->snapshot, u"__vex_swap_1");
     ASSERT_NE(first, nullptr);

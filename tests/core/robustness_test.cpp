@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/output.hpp"
 #include "session/engine.hpp"
+#include "text/lines.hpp"
 #include "source/source_file.hpp"
 #include "text/utf.hpp"
 

@@ -38,24 +38,25 @@ std::vector<Pause> drive(const std::u16string& code, bool debug, std::vector<int
     RunSession session(options);
     std::vector<Pause> pauses;
     for (int guard = 0; guard < 10000; ++guard) {
-        Event e = session.next();
-        switch (e.type) {
-            case EventType::Paused: {
-                const size_t n = pauses.size();
-                pauses.push_back({e.line + 1, e.depth, e.breakpoint});
-                Command c = n < commands.size() ? commands[n] : Command(StepMode::Into);
-                if (!c.breakpoints.empty()) {
-                    std::vector<int> lines;
-                    for (int line : c.breakpoints) lines.push_back(line - 1);
-                    session.setBreakpoints(lines);
-                }
-                session.resume(c.mode, e.depth);
-                break;
+        const Event event = session.next();
+        if (const auto* e = std::get_if<PausedEvent>(&event)) {
+            const size_t n = pauses.size();
+            pauses.push_back({e->line + 1, e->depth, e->breakpoint});
+            Command c = n < commands.size() ? commands[n] : Command(StepMode::Into);
+            if (!c.breakpoints.empty()) {
+                std::vector<int> lines;
+                for (int line : c.breakpoints) lines.push_back(line - 1);
+                session.setBreakpoints(lines);
             }
-            case EventType::Read: ADD_FAILURE() << "unexpected input request"; return pauses;
-            case EventType::Error: ADD_FAILURE() << "run error at line " << e.line; return pauses;
-            case EventType::Done: return pauses;
-            default: break;
+            session.resume(c.mode);
+        } else if (std::holds_alternative<ReadEvent>(event)) {
+            ADD_FAILURE() << "unexpected input request";
+            return pauses;
+        } else if (const auto* e = std::get_if<ErrorEvent>(&event)) {
+            ADD_FAILURE() << "run error: " << eventToJson(*e);
+            return pauses;
+        } else if (std::holds_alternative<DoneEvent>(event)) {
+            return pauses;
         }
     }
     ADD_FAILURE() << "the run did not end";
@@ -147,6 +148,39 @@ TEST(Stepping, BreakpointsChangedDuringAPauseApplyFromThen) {
     EXPECT_EQ(got, expected);
 }
 
+const std::u16string kCopyBackCall =
+    u"ΠΡΟΓΡΑΜΜΑ Επιστροφή\n"                // 1
+    u"ΜΕΤΑΒΛΗΤΕΣ\n"                        // 2
+    u"  ΑΚΕΡΑΙΕΣ: Α[3]\n"                  // 3
+    u"ΑΡΧΗ\n"                              // 4
+    u"  Α[1] <- 1\n"                       // 5
+    u"  ΚΑΛΕΣΕ Π(Α[Φ(1)])\n"               // 6
+    u"  ΓΡΑΨΕ Α[1]\n"                      // 7
+    u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"                // 8
+    u"ΔΙΑΔΙΚΑΣΙΑ Π(α)\n"                   // 9
+    u"ΜΕΤΑΒΛΗΤΕΣ\n"                        // 10
+    u"  ΑΚΕΡΑΙΕΣ: α\n"                     // 11
+    u"ΑΡΧΗ\n"                              // 12
+    u"  α <- α + 1\n"                      // 13
+    u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"                 // 14
+    u"ΣΥΝΑΡΤΗΣΗ Φ(κ): ΑΚΕΡΑΙΑ\n"           // 15
+    u"ΜΕΤΑΒΛΗΤΕΣ\n"                        // 16
+    u"  ΑΚΕΡΑΙΕΣ: κ\n"                     // 17
+    u"ΑΡΧΗ\n"                              // 18
+    u"  Φ <- κ\n"                          // 19
+    u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n";                 // 20
+
+TEST(Stepping, CopyBackBelongsToTheProcedureCall) {
+    // Φ(1) runs again for the copy-back's index, one level below the procedure: over from the
+    // procedure's end skips it, into stops in it at depth 3.
+    EXPECT_EQ(drive(kCopyBackCall, true, {}, {{kInto}, {kInto}, {kInto}, {kInto}, {kInto}, {kInto}, {kInto}, {kInto}, {kOver}, {kRun}}),
+              (std::vector<Pause>{{1, 0, false}, {5, 1, false}, {6, 1, false}, {15, 2, false}, {19, 2, false},
+                                  {20, 2, false}, {9, 2, false}, {13, 2, false}, {14, 2, false}, {7, 1, false}}));
+    const std::vector<Pause> into = drive(kCopyBackCall, true, {}, {});
+    const std::vector<Pause> afterEnd(into.begin() + 9, into.end());
+    EXPECT_EQ(afterEnd, (std::vector<Pause>{{15, 3, false}, {19, 3, false}, {20, 3, false}, {7, 1, false}, {8, 1, false}}));
+}
+
 // All events of a debug run, stepping into every pause and answering reads from `inputs`;
 // `budget` cuts the run into slices, which are left out.
 std::vector<std::string> transcript(const std::u16string& code, uint64_t budget, std::vector<std::u16string> inputs) {
@@ -158,15 +192,21 @@ std::vector<std::string> transcript(const std::u16string& code, uint64_t budget,
     std::vector<std::string> out;
     size_t nextInput = 0;
     for (int guard = 0; guard < 1000000; ++guard) {
-        Event e = session.next(budget);
-        if (e.type == EventType::Slice) continue;
+        const Event e = session.next(budget);
+        if (std::holds_alternative<SliceEvent>(e)) continue;
         out.push_back(eventToJson(e));
-        if (e.type == EventType::Paused) session.resume(StepMode::Into, e.depth);
-        if (e.type == EventType::Read) {
-            if (nextInput == inputs.size()) break;
-            session.answer(inputs[nextInput++]);
+        switch (session.state()) {
+            case RunState::Paused: session.resume(StepMode::Into); break;
+            case RunState::WaitingForInput:
+                if (nextInput == inputs.size()) {
+                    ADD_FAILURE() << "the run asked for more input";
+                    return out;
+                }
+                session.answer(inputs[nextInput++]);
+                break;
+            case RunState::Finished: return out;
+            case RunState::Running: break;
         }
-        if (e.type == EventType::Done || e.type == EventType::Error) return out;
     }
     ADD_FAILURE() << "the run did not end";
     return out;

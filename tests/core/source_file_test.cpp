@@ -223,8 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{u"x.txt", u"ΑΛΓΟΡΙΘΜΟΣ\tΑ", LanguageMode::Pseudo},
         ModeCase{u"x.txt", u"\u00A0ΠΡΟΓΡΑΜΜΑ\u3000Α", LanguageMode::Glossa},
         ModeCase{u"x.txt", u"πρόγραμμα α", LanguageMode::Glossa},
-        ModeCase{u"x.txt", u"!c\r\n\r\nΠρόγραμμα α\r\n", LanguageMode::Glossa},
-        ModeCase{u"x.txt", u"!c\rΠρόγραμμα α\r", LanguageMode::Glossa},
         ModeCase{u"x.γλώσσα", u"Πρόγραμμα Α", LanguageMode::Glossa},
         ModeCase{u"x.ΓΛΩΣΣΑ", u"ΑΛΓΟΡΙΘΜΟΣ Α", LanguageMode::Pseudo},
         ModeCase{u"noext", u"ΠΡΟΓΡΑΜΜΑ", LanguageMode::Glossa},
@@ -292,7 +290,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SplitCase{u"", u"", u"", false},
         SplitCase{u"a\nb\n", u"a\nb\n", u"", false},
-        SplitCase{u"a\r\nb\rc", u"a\nb\nc", u"", false},
         SplitCase{u"ΠΡΟΓΡΑΜΜΑ Α\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n\n\n!ArxeioEisodou\n1\n2\n",
                   u"ΠΡΟΓΡΑΜΜΑ Α\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ", u"1\n2\n", true},
         SplitCase{u"a\n  \t!ArxeioEisodou \u00A0\nx", u"a", u"x", true},
@@ -300,8 +297,6 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{u"a\n!ARXEIOEISODOU\nx", u"a\n!ARXEIOEISODOU\nx", u"", false},
         SplitCase{u"a\n!ArxeioEisodouX\nx", u"a\n!ArxeioEisodouX\nx", u"", false},
         SplitCase{u"a !ArxeioEisodou\nx", u"a !ArxeioEisodou\nx", u"", false},
-        SplitCase{u"a\r\n!ArxeioEisodou\r\n1\r\n", u"a", u"1\n", true},
-        SplitCase{u"a\r!ArxeioEisodou\r1\r2", u"a", u"1\n2", true},
         SplitCase{u"a\n!ArxeioEisodou\n1\n!ArxeioEisodou\n2", u"a", u"1\n!ArxeioEisodou\n2", true},
         SplitCase{u"!ArxeioEisodou\n5", u"", u"5", true},
         SplitCase{u"\n\n!ArxeioEisodou\n5", u"", u"5", true},
@@ -402,8 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{u"\n\n", V{u"", u""}},
                       LinesCase{u"a\n\n\n", V{u"a", u"", u""}},
                       LinesCase{u"  ", V{u"  "}},
-                      LinesCase{u"1\r\n2\r3\r\n", V{u"1", u"2", u"3"}},
-                      LinesCase{u"1\r\r\n", V{u"1", u""}}));
+                      LinesCase{u"1\n\n", V{u"1", u""}}));
 
 // ---------------------------------------------------------------------------------------------
 // encodeSource

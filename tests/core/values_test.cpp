@@ -83,20 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArithCase>& info) { return std::string(info.param.name); });
 
 TEST(Arithmetic, DivisionIsAlwaysReal) {
-    EXPECT_EQ(describe(divide(I(7), I(2))), "Πραγματική 3.5");
-    EXPECT_EQ(describe(divide(I(6), I(3))), "Πραγματική 2");
-    EXPECT_EQ(describe(divide(I(5), I(5))), "Πραγματική 1");
-    EXPECT_EQ(describe(divide(I(1), I(3))), "Πραγματική 0.3333333333333333");
-    EXPECT_EQ(describe(divide(R(-0.0), I(3))), "Πραγματική 0");
+    EXPECT_EQ(describe(divideValues(Division::Real, I(7), I(2))), "Πραγματική 3.5");
+    EXPECT_EQ(describe(divideValues(Division::Real, I(6), I(3))), "Πραγματική 2");
+    EXPECT_EQ(describe(divideValues(Division::Real, I(5), I(5))), "Πραγματική 1");
+    EXPECT_EQ(describe(divideValues(Division::Real, I(1), I(3))), "Πραγματική 0.3333333333333333");
+    EXPECT_EQ(describe(divideValues(Division::Real, R(-0.0), I(3))), "Πραγματική 0");
 }
 
 TEST(Arithmetic, NonFiniteResultsAreRefusedWithoutPosition) {
     EXPECT_EQ(failure([] { arithmetic(Arith::Exponent, R(10), I(400), kAt); }), kNonFinite);
     EXPECT_EQ(failure([] { arithmetic(Arith::Exponent, I(2), I(2000), kAt); }), kNonFinite);
-    EXPECT_EQ(failure([] { arithmetic(Arith::Exponent, R(-8), divide(I(1), I(3)), kAt); }), kNonFinite);
+    EXPECT_EQ(failure([] { arithmetic(Arith::Exponent, R(-8), divideValues(Division::Real, I(1), I(3)), kAt); }), kNonFinite);
     EXPECT_EQ(failure([] { arithmetic(Arith::Multiply, R(1e308), I(10), kAt); }), kNonFinite);
     EXPECT_EQ(failure([] { arithmetic(Arith::Subtract, R(-1.7e308), R(1.7e308), kAt); }), kNonFinite);
-    EXPECT_EQ(failure([] { divide(R(1e308), R(1e-10)); }), kNonFinite);
+    EXPECT_EQ(failure([] { divideValues(Division::Real, R(1e308), R(1e-10)); }), kNonFinite);
     EXPECT_EQ(failure([] { makeInteger(NAN); }), kNonFinite);
     EXPECT_EQ(failure([] { makeReal(-INFINITY); }), kNonFinite);
 }

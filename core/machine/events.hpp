@@ -1,0 +1,97 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "text/error.hpp"
+#include "text/position.hpp"
+
+// What a run and its driver say to each other: the events a run reports, one at a time, and
+// the stepping commands it accepts.
+
+namespace vex {
+
+// One row of the variables panel: a scalar with its printed value (empty text when it has
+// none), or an array with its sizes and its assigned elements in ascending index order.
+struct SnapshotRow {
+    std::u16string name;
+    bool array = false;
+    std::u16string value;
+    std::vector<long long> dims;
+    struct Element {
+        std::vector<long long> indices;  // 1-based
+        std::u16string value;
+    };
+    std::vector<Element> values;
+};
+
+struct Snapshot {
+    std::u16string name;  // the program's or the subprogram's name
+    std::vector<SnapshotRow> rows;
+};
+
+enum class WriteGroup { None, Data, Results };
+enum class ReadKind { Read, Data, Enter };
+
+// "run": stop only at breakpoints; "into": at every pause point; "over": at pause points no
+// deeper than the pause it resumes from, and at breakpoints.
+enum class StepMode { Run, Into, Over };
+
+// Where a run stands between two calls of `next`.
+enum class RunState {
+    Running,          // `next` makes progress (or hands over events already made)
+    WaitingForInput,  // nothing happens until `answer`
+    Paused,           // nothing happens until `resume`
+    Finished,         // done or failed; every event has been taken
+};
+
+// Which tested conditions a run reports: none, the latest before each other event (what the
+// workbench shows), or every one (traces).
+enum class ConditionReports { None, Latest, All };
+
+struct WriteEvent {
+    std::u16string text;
+    bool newline = true;
+    WriteGroup group = WriteGroup::None;
+};
+
+struct ReadEvent {
+    ReadKind kind = ReadKind::Read;
+    int line = -1;        // 0-based line of the statement
+    std::u16string name;  // the variable, for kind Data
+};
+
+struct PausedEvent {
+    int line = -1;
+    int depth = 0;
+    bool breakpoint = false;
+    Snapshot snapshot;
+};
+
+struct ConditionEvent {
+    int line = -1;
+    bool value = false;
+};
+
+// The time budget of one call of `next` is used up; the run goes on at the next call.
+struct SliceEvent {};
+
+struct DoneEvent {};
+
+struct ErrorEvent {
+    std::u16string message;
+    // Absent for faults that carry no position; line and column -1 for an empty one (input
+    // conversions).
+    std::optional<Point> at;
+};
+
+using Event = std::variant<WriteEvent, ReadEvent, PausedEvent, ConditionEvent, SliceEvent, DoneEvent, ErrorEvent>;
+
+inline ErrorEvent errorEvent(const VEXError& e) {
+    if (e.isPlain()) return ErrorEvent{e.message(), std::nullopt};
+    return ErrorEvent{e.message(), e.start()};
+}
+
+}  // namespace vex

@@ -1,0 +1,103 @@
+// @ts-check
+// The operator aid of Ψευδογλώσσα: "<-", "<>", "<=" and ">=" typed or pasted become "←", "≠",
+// "≤" and "≥". Only what the user has just inserted is converted, never inside literals or
+// comments, so deleting a symbol or undoing its conversion leaves the two characters alone.
+
+import { applyEdits, changedRange, guarded, isAidEdit, startAid } from './editor-edits.js';
+import { isLineEnd, isQuote, lineStart, literalEnd } from './words.js';
+
+/** @typedef {import('./editor-edits.js').Edit} Edit */
+
+/** @type {ReadonlyMap<string, string>} */
+export const OPERATOR_SYMBOLS = new Map([['<-', '←'], ['<>', '≠'], ['<=', '≤'], ['>=', '≥']]);
+
+const LESS = 60, GREATER = 62, BANG = 33;
+
+/**
+ * The operator edits of a text: every two-character operator outside literals and "!" comments
+ * that overlaps from…to. After a pair the scan goes on behind both of its characters.
+ * @param {string} text
+ * @param {number} [from] start of the range (default: the start of the text)
+ * @param {number} [to] end of the range (default: the end of the text)
+ * @returns {Edit[]} in text order
+ */
+export function operatorEdits(text, from = 0, to = text.length) {
+    /** @type {Edit[]} */
+    const edits = [];
+    const n = text.length;
+    let i = lineStart(text, Math.max(0, Math.min(from, n)));
+    while (i < n && i < to) {
+        const c = text.charCodeAt(i);
+        if (isQuote(c)) {
+            i = literalEnd(text, i);
+        } else if (c === BANG) {
+            while (i < n && !isLineEnd(text.charCodeAt(i))) i++;
+        } else if ((c === LESS || c === GREATER) && i + 1 < n) {
+            const symbol = OPERATOR_SYMBOLS.get(text.slice(i, i + 2));
+            if (symbol === undefined) {
+                i++;
+                continue;
+            }
+            if (i + 2 > from) edits.push({ start: i, end: i + 2, text: symbol });
+            i += 2;
+        } else {
+            i++;
+        }
+    }
+    return edits;
+}
+
+/**
+ * Binds the operator aid to the code editor; it acts in Ψευδογλώσσα only. Each conversion is one
+ * undoable step; undo, redo and deletions convert nothing.
+ *
+ * Expects `#code`; bind it before the keyword aid.
+ * @param {HTMLTextAreaElement} editor the code editor `#code`
+ * @param {() => string} readMode returns "glossa" or "pseudo"
+ * @param {() => void} onChange runs after every handled edit (the position refresh)
+ */
+export function bindOperatorInput(editor, readMode, onChange) {
+    startAid('operators', () => bindOperators(editor, readMode, onChange));
+}
+
+/** @type {typeof bindOperatorInput} */
+function bindOperators(editor, readMode, onChange) {
+    const aid = 'operators';
+    let before = editor.value;
+    let composing = false;
+
+    const convert = () => {
+        if (readMode() === 'pseudo') {
+            const after = editor.value;
+            const { from, to } = changedRange(before, after);
+            if (to > from) applyEdits(editor, operatorEdits(after, from, to));
+        }
+        before = editor.value;
+        onChange();
+    };
+
+    const remember = guarded(aid, () => {
+        if (!composing && !isAidEdit()) before = editor.value;
+    });
+
+    editor.addEventListener('beforeinput', remember);
+    editor.addEventListener('keydown', remember);
+    editor.addEventListener('compositionstart', guarded(aid, () => {
+        composing = true;
+        before = editor.value;
+    }));
+    editor.addEventListener('compositionend', guarded(aid, () => {
+        composing = false;
+        convert();
+    }));
+    editor.addEventListener('input', guarded(aid, (/** @type {Event} */ e) => {
+        const event = /** @type {InputEvent} */ (e);
+        if (isAidEdit() || composing || event.isComposing) return;
+        if (event.inputType === 'historyUndo' || event.inputType === 'historyRedo') {
+            before = editor.value;
+            onChange();
+            return;
+        }
+        convert();
+    }));
+}

@@ -1,0 +1,270 @@
+// @ts-check
+// Writing source files: the file name, the bytes on disk and the three ways of saving
+// (the desktop host's save command, the browser's save-file picker, a download).
+
+import { MAX_SOURCE_BYTES } from './files.js';
+
+/** Global under which the desktop host injects its command bridge (an object with `invoke`). */
+export const BRIDGE_NAME = 'vexBridge';
+
+/** The host's one command: shows the system's save dialog and writes the bytes. */
+export const SAVE_COMMAND = 'save_source_native';
+
+/** Refusal of a typed file name that holds a path or a character file systems forbid. */
+export const FILE_NAME_MESSAGE =
+    'Δώσε μόνο όνομα αρχείου, χωρίς διαδρομή ή τους χαρακτήρες \\ / : * ? " < > |.';
+
+/** Refusal of a file that Open could not read back. */
+export const SAVE_TOO_LARGE_MESSAGE =
+    'Το αρχείο ξεπερνά τα 2 MB και δεν θα μπορούσε να ανοιχτεί ξανά.';
+
+/** @typedef {'.vex' | '.psg'} Extension */
+
+/**
+ * The parts of the page's environment that saving looks up; a test passes a fake.
+ * @typedef {{
+ *   showSaveFilePicker?: unknown,
+ *   prompt?: (message: string, value: string) => string | null,
+ *   document?: Document,
+ *   URL?: { createObjectURL(blob: Blob): string, revokeObjectURL(url: string): void },
+ *   Blob?: typeof Blob,
+ *   setTimeout?: (callback: () => void, ms: number) => unknown,
+ *   [key: string]: unknown,
+ * }} SaveHost
+ */
+
+/**
+ * @typedef {{
+ *   write(data: Uint8Array): Promise<void>,
+ *   close(): Promise<void>,
+ *   abort(): Promise<void>,
+ * }} PickerWritable
+ * @typedef {{ name: string, createWritable(): Promise<PickerWritable> }} PickerHandle
+ * @typedef {(options: object) => Promise<PickerHandle>} SaveFilePicker
+ * @typedef {{ invoke(command: string, args: object): Promise<unknown> }} CommandBridge
+ */
+
+// Backslash, slash, colon, asterisk, question mark, double quote, less/greater than, bar and
+// the control characters: the union of what common file systems refuse in a name.
+const FORBIDDEN = /[\\/:*?"<>|\u0000-\u001f]/;
+const FORBIDDEN_ALL = /[\\/:*?"<>|\u0000-\u001f]/g;
+const SOURCE_EXTENSION = /\.(vex|psg)$/i;
+
+/** @type {Record<Extension, string>} */
+const DEFAULT_NAMES = { '.vex': 'programma.vex', '.psg': 'algorithmos.psg' };
+
+/** @type {Record<Extension, string>} */
+const PICKER_DESCRIPTIONS = { '.vex': 'Πρόγραμμα ΓΛΩΣΣΑΣ', '.psg': 'Αλγόριθμος Ψευδογλώσσας' };
+
+/**
+ * @param {string} extension
+ * @returns {Extension}
+ */
+function checkExtension(extension) {
+    if (extension !== '.vex' && extension !== '.psg') {
+        throw new Error('Program error: unknown source extension ' + JSON.stringify(extension));
+    }
+    return extension;
+}
+
+/**
+ * Cleans a file name typed by the user: trims it and gives it the extension. A name that already
+ * ends with the extension (any case) is kept as it is; a final ".vex" or ".psg" of the other
+ * language is replaced; any other extension is kept and the right one appended
+ * (notes.txt gives notes.txt.vex).
+ * @param {string} name
+ * @param {string} [extension] ".vex" (default) or ".psg"
+ * @returns {string | null} the cleaned name, or null when the name is blank
+ * @throws {Error} `FILE_NAME_MESSAGE` when the name holds \ / : * ? " < > | or a control character
+ */
+export function fileNameForDownload(name, extension = '.vex') {
+    const ext = checkExtension(extension);
+    const trimmed = name.trim();
+    if (trimmed === '') return null;
+    if (FORBIDDEN.test(trimmed)) throw new Error(FILE_NAME_MESSAGE);
+    if (trimmed.toLowerCase().endsWith(ext)) return trimmed;
+    return trimmed.replace(SOURCE_EXTENSION, '') + ext;
+}
+
+/**
+ * The name proposed when saving, made from the mode's current file name. Unlike a typed name it
+ * is never refused: an opened file may carry characters that cannot be saved, so each of them
+ * becomes "_"; when that leaves nothing of the name but such marks, or the name is blank, the
+ * language's default name ("programma.vex" or "algorithmos.psg") is proposed.
+ * @param {string} name
+ * @param {string} [extension] ".vex" (default) or ".psg"
+ * @returns {string}
+ */
+export function suggestedFileName(name, extension = '.vex') {
+    const ext = checkExtension(extension);
+    const trimmed = name.trim();
+    if (!FORBIDDEN.test(trimmed)) return fileNameForDownload(trimmed, ext) ?? DEFAULT_NAMES[ext];
+    const mended = trimmed.replace(FORBIDDEN_ALL, '_');
+    const replaced = /** @type {string} */ (fileNameForDownload(mended, ext));
+    const stem = replaced.slice(0, -ext.length);
+    return /^[\s._]*$/.test(stem) ? DEFAULT_NAMES[ext] : replaced;
+}
+
+/**
+ * The bytes of a source file: UTF-16 little-endian with the byte-order mark FF FE, every line
+ * end (LF, CR or CR LF) written as CR LF; 2 + 2 × (code units) bytes long.
+ * @param {string} text
+ * @returns {Uint8Array}
+ */
+export function encodeSource(text) {
+    const crlf = text.replace(/\r\n?|\n/g, '\r\n');
+    const bytes = new Uint8Array(2 + 2 * crlf.length);
+    bytes[0] = 0xff;
+    bytes[1] = 0xfe;
+    for (let i = 0; i < crlf.length; i++) {
+        const unit = crlf.charCodeAt(i);
+        bytes[2 + 2 * i] = unit & 0xff;
+        bytes[3 + 2 * i] = unit >> 8;
+    }
+    return bytes;
+}
+
+/**
+ * The desktop host's command bridge, when the page runs inside the host.
+ * @param {SaveHost} host
+ * @returns {CommandBridge | null}
+ */
+export function findBridge(host) {
+    const bridge = /** @type {any} */ (host[BRIDGE_NAME]);
+    return bridge && typeof bridge.invoke === 'function' ? bridge : null;
+}
+
+/**
+ * A failure as an Error carrying its text: the host's command fails with a bare string.
+ * @param {unknown} failure
+ * @returns {Error}
+ */
+function asError(failure) {
+    if (failure instanceof Error) return failure;
+    if (typeof failure === 'string') return new Error(failure);
+    const message = /** @type {any} */ (failure)?.message;
+    return new Error(typeof message === 'string' ? message : '');
+}
+
+/**
+ * Saves through the host's command, which shows the system's save dialog.
+ * @param {CommandBridge} bridge
+ * @param {Uint8Array} bytes
+ * @param {string} suggestedName
+ * @param {Extension} extension
+ * @returns {Promise<string | null>}
+ */
+async function saveWithBridge(bridge, bytes, suggestedName, extension) {
+    let answer;
+    try {
+        answer = await bridge.invoke(SAVE_COMMAND, {
+            suggestedName,
+            extension,
+            bytes: Array.from(bytes),
+        });
+    } catch (failure) {
+        throw asError(failure);
+    }
+    return typeof answer === 'string' && answer !== '' ? answer : null;
+}
+
+/**
+ * Saves through the browser's save-file picker.
+ * @param {SaveFilePicker} picker
+ * @param {Uint8Array} bytes
+ * @param {string} suggestedName
+ * @param {Extension} extension
+ * @returns {Promise<string | null>}
+ */
+async function saveWithPicker(picker, bytes, suggestedName, extension) {
+    let handle;
+    try {
+        handle = await picker({
+            suggestedName,
+            types: [
+                { description: PICKER_DESCRIPTIONS[extension], accept: { 'text/plain': [extension] } },
+            ],
+        });
+    } catch (failure) {
+        if (/** @type {any} */ (failure)?.name === 'AbortError') return null;
+        throw failure;
+    }
+    const writable = await handle.createWritable();
+    try {
+        await writable.write(bytes);
+        await writable.close();
+    } catch (failure) {
+        // Abandoning leaves the chosen file as it was; its own failure adds nothing for the user.
+        try {
+            await writable.abort();
+        } catch {
+            // ignored
+        }
+        throw failure;
+    }
+    return handle.name;
+}
+
+/**
+ * Asks for a name with the standard prompt and hands the bytes to the browser as a download.
+ * @param {SaveHost} host
+ * @param {Uint8Array} bytes
+ * @param {string} suggestedName
+ * @param {Extension} extension
+ * @returns {string | null}
+ */
+function saveWithDownload(host, bytes, suggestedName, extension) {
+    if (typeof host.prompt !== 'function' || !host.document || !host.URL) {
+        throw new Error('Program error: no way of saving in this environment');
+    }
+    const entered = host.prompt('Αποθήκευση ως\nΌνομα αρχείου (' + extension + '):', suggestedName);
+    if (entered === null || entered === undefined) return null;
+    const name = fileNameForDownload(entered, extension);
+    if (name === null) return null;
+
+    const BlobClass = host.Blob ?? Blob;
+    const part = /** @type {BlobPart} */ (bytes);
+    const blob = new BlobClass([part], { type: 'application/octet-stream' });
+    const url = host.URL.createObjectURL(blob);
+    const link = host.document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.hidden = true;
+    host.document.body.append(link);
+    link.click();
+    link.remove();
+    // The download may still be reading the object when click() returns.
+    const release = () => host.URL?.revokeObjectURL(url);
+    if (typeof host.setTimeout === 'function') host.setTimeout(release, 1000);
+    else setTimeout(release, 1000);
+    return name;
+}
+
+/**
+ * Saves a source file, by the first way the environment offers: the desktop host's save
+ * command, else the browser's save-file picker, else a name prompt and a download.
+ * @param {string} text the file text (code and input data joined), any line ends
+ * @param {string} suggestedName the mode's file name; characters that cannot be saved are
+ *   replaced in the proposal, never refused
+ * @param {SaveHost} host the page's environment (`window`)
+ * @param {string} [extension] ".vex" (default) or ".psg"
+ * @returns {Promise<string | null>} the saved file's name, or null when the user cancelled
+ *   (a cancelled dialog, picker or prompt, or an empty typed name)
+ * @throws {Error} `SAVE_TOO_LARGE_MESSAGE` when the encoded file is over 2 MiB (nothing is
+ *   asked); `FILE_NAME_MESSAGE` for a typed name with forbidden characters; the host command's
+ *   own message when it fails; the picker's or the file's failure as it came
+ */
+export async function saveSource(text, suggestedName, host, extension = '.vex') {
+    const ext = checkExtension(extension);
+    const bytes = encodeSource(text);
+    if (bytes.length > MAX_SOURCE_BYTES) throw new Error(SAVE_TOO_LARGE_MESSAGE);
+    const proposed = suggestedFileName(suggestedName, ext);
+
+    const bridge = findBridge(host);
+    if (bridge) return saveWithBridge(bridge, bytes, proposed, ext);
+    if (typeof host.showSaveFilePicker === 'function') {
+        const picker = /** @type {SaveFilePicker} */ (host.showSaveFilePicker.bind(host));
+        return saveWithPicker(picker, bytes, proposed, ext);
+    }
+    return saveWithDownload(host, bytes, proposed, ext);
+}
