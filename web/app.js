@@ -22,10 +22,11 @@ import { initSyntaxHighlight } from './syntax-highlight.js?v=1.0.8';
 import { bindKeywordInput } from './keywords.js?v=1.0.8';
 import { bindOperatorInput } from './operators.js?v=1.0.8';
 import { bindCompletion } from './completion.js?v=1.0.8';
-import { initLineNumbers } from './line-numbers.js?v=1.0.8';
+import { initLineNumbers, codeLineBox } from './line-numbers.js?v=1.0.8';
 import { initVariablesPanel, renderVariables, resetVariables, updateCondition } from './variables.js?v=1.0.8';
 import { readSetting, writeSetting } from './storage.js?v=1.0.8';
 import { setSymbolText } from './glyphs.js?v=1.0.8';
+import { createConsole } from './console-output.js?v=1.0.8';
 
 /** @typedef {'glossa' | 'pseudo'} Mode */
 /** @typedef {'read' | 'data' | 'enter'} InputKind */
@@ -139,8 +140,6 @@ const app = {
   breakpoints: new Set(),
   /** @type {HTMLInputElement | null} */
   consoleInput: null,
-  /** characters of text in the console */
-  consoleLength: 0,
   unsaved: createUnsavedTracker(),
   debugPaused: false,
   debugDepth: 0,
@@ -293,19 +292,9 @@ function revealExecutionLine(line) {
   const code = ui.code;
   const style = getComputedStyle(code);
   const lineHeight = parseFloat(style.lineHeight) || 28;
-  const rows = ui.codeLines.querySelector('.line-numbers')?.children;
-  const row = /** @type {HTMLElement | undefined} */ (rows?.[line]);
-  let top;
-  let height = lineHeight;
-  if (row) {
-    top = row.offsetTop;
-    height = row.offsetHeight || lineHeight;
-  } else {
-    const known = rows ? Math.min(rows.length, line) : 0;
-    const last = /** @type {HTMLElement | undefined} */ (rows?.[known - 1]);
-    top = last ? last.offsetTop + last.offsetHeight : parseFloat(style.paddingTop) || 0;
-    top += (line - known) * lineHeight;
-  }
+  // The gutter knows how many visual rows every line takes; without it, one row each.
+  const box = codeLineBox(line) ?? { top: (parseFloat(style.paddingTop) || 0) + line * lineHeight, height: lineHeight };
+  const { top, height } = box;
   const visibleTop = code.scrollTop;
   const visibleBottom = visibleTop + code.clientHeight;
   if (top < visibleTop + lineHeight || top + height > visibleBottom - lineHeight) {
@@ -316,26 +305,7 @@ function revealExecutionLine(line) {
 
 // ---- Console --------------------------------------------------------------------------------
 
-function scrollConsole() {
-  ui.output.scrollTop = ui.output.scrollHeight;
-}
-
-/**
- * @param {string} text
- * @param {string | null} className
- */
-function consoleSpan(text, className) {
-  const span = document.createElement('span');
-  if (className) span.className = className;
-  span.textContent = text;
-  return span;
-}
-
-/** @param {Node} node */
-function appendToConsole(node) {
-  if (app.consoleInput && app.consoleInput.parentNode === ui.output) ui.output.insertBefore(node, app.consoleInput);
-  else ui.output.append(node);
-}
+const output = createConsole(ui.output);
 
 /** @param {string | undefined} group */
 function groupClass(group) {
@@ -350,34 +320,30 @@ function groupClass(group) {
  * @param {Array<{ text: string, newline?: boolean, group?: 'data' | 'results' }>} pieces
  */
 function writePieces(pieces) {
-  const fragment = document.createDocumentFragment();
   let limitReached = false;
-  // Neighbouring pieces of the same colour share one span: a batch of thousands of lines adds a
-  // handful of nodes.
+  // Neighbouring pieces of the same colour are appended together: a batch of thousands of lines
+  // adds a handful of nodes.
   let text = '';
   /** @type {string | null} */
   let className = null;
-  const flush = () => {
-    if (text !== '') fragment.append(consoleSpan(text, className));
-    text = '';
-  };
+  let shownLength = output.length;
   for (const piece of pieces) {
-    if (app.consoleLength > CONSOLE_LIMIT) {
+    if (shownLength > CONSOLE_LIMIT) {
       limitReached = true;
       break;
     }
     const shown = displayWriteText(piece) + (piece.newline === false ? '' : '\n');
     const pieceClass = groupClass(piece.group);
     if (pieceClass !== className) {
-      flush();
+      if (text !== '') output.append(text, className);
+      text = '';
       className = pieceClass;
     }
     text += shown;
-    app.consoleLength += shown.length;
+    shownLength += shown.length;
   }
-  flush();
-  appendToConsole(fragment);
-  scrollConsole();
+  if (text !== '') output.append(text, className);
+  output.scrollToEnd();
   if (limitReached) {
     report(MESSAGES.outputLimit);
     finish(STATUS.limit);
@@ -389,16 +355,13 @@ function writePieces(pieces) {
  * @param {InputKind} kind
  */
 function echoInputValue(value, kind) {
-  const text = `${value}\n`;
-  appendToConsole(consoleSpan(text, kind === 'data' ? 'output-data' : null));
-  app.consoleLength += text.length;
-  scrollConsole();
+  output.append(`${value}\n`, kind === 'data' ? 'output-data' : null);
+  output.scrollToEnd();
 }
 
 function clearConsole() {
   removeConsoleInput();
-  ui.output.replaceChildren();
-  app.consoleLength = 0;
+  output.clear();
 }
 
 /** @param {HTMLInputElement} field */
@@ -429,10 +392,10 @@ function showConsoleInput() {
     state(STATUS.running, true);
     control.input(value);
   });
-  ui.output.append(field);
+  output.attachField(field);
   app.consoleInput = field;
   sizeConsoleInput(field);
-  scrollConsole();
+  output.scrollToEnd();
   field.focus({ preventScroll: true });
 }
 
@@ -441,7 +404,7 @@ function removeConsoleInput() {
   app.consoleInput = null;
   if (!field) return;
   const hadFocus = document.activeElement === field;
-  field.remove();
+  output.detachField();
   // Keep the keyboard in the console rather than dropping it on the page.
   if (hadFocus) ui.output.focus({ preventScroll: true });
 }

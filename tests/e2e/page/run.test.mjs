@@ -193,7 +193,7 @@ test('decimals apply to the next run and Ψευδογλώσσα sections show in
   await waitStatus(page, 'Ολοκληρώθηκε');
   assert.equal(await consoleText(page), 'Είσοδος δεδομένων:\nα = 3\nβ = 4\nΈξοδος αποτελεσμάτων:\nμ = 3.50\n');
   const classes = await page.evaluate(() =>
-    [...document.querySelectorAll('#output span')].map((span) => [span.className, span.textContent]),
+    [...document.querySelectorAll('#output .output-block > span')].map((span) => [span.className, span.textContent]),
   );
   assert.ok(classes.length > 0 && classes.every(([name]) => name === 'output-data' || name === 'output-results'));
   assert.deepEqual(
