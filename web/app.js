@@ -525,15 +525,17 @@ function onRead(session, kind) {
  *           snapshot: import('./variables.js').Snapshot }} pause
  */
 function onPaused(pause) {
+  // The line is selected and brought into view before the panel's rows are built: focusing and
+  // measuring the editor then need no layout of the new rows, which the next frame does once.
+  if (selectLine(pause.line, true)) {
+    revealExecutionLine(pause.line);
+    position();
+  }
   renderVariables(pause.snapshot, pause.line);
   app.debugPaused = true;
   app.debugDepth = pause.depth;
   app.pauseSerial += 1;
   state(`Παύση στη γραμμή ${pause.line + 1}`, true);
-  if (selectLine(pause.line, true)) {
-    revealExecutionLine(pause.line);
-    position();
-  }
   if (app.autoStepping) {
     if (pause.breakpoint) setAutoStepping(false);
     else scheduleAutoStep();
