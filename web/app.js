@@ -1037,6 +1037,12 @@ function bindEditors() {
     });
   }
 
+  // Re-wrapping after a change of the editor's size can move its scroll offset without a
+  // scroll event; announce it, so that the coloured overlay and the gutter follow the text.
+  new ResizeObserver(() => {
+    requestAnimationFrame(() => ui.code.dispatchEvent(new Event('scroll')));
+  }).observe(ui.code);
+
   // A click on the console while it waits for input puts the caret back into the field.
   ui.output.addEventListener('click', () => {
     const selection = window.getSelection();
