@@ -202,3 +202,56 @@ test('decimals apply to the next run and Ψευδογλώσσα sections show in
   );
   await page.close();
 });
+
+test('Tab indents as typing does: two spaces, whole lines of a selection, and Undo takes it back', async () => {
+  const page = await bench.open();
+  await setCode(page, 'ΑΡΧΗ\nα <- 1\nβ <- 2\nΤΕΛΟΣ');
+  await page.focus('#code');
+  await page.keyboard.press('Escape'); // closes the completion list the paste opened
+  assert.equal(await page.isHidden('#completion-list'), true);
+  // Lines 2 and 3 selected, from inside the second to the start of the fourth.
+  await page.evaluate(() => {
+    const code = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
+    code.setSelectionRange(7, code.value.indexOf('ΤΕΛΟΣ'));
+  });
+  await page.keyboard.press('Tab');
+  assert.equal(await page.inputValue('#code'), 'ΑΡΧΗ\n  α <- 1\n  β <- 2\nΤΕΛΟΣ');
+  assert.equal(await selectedCode(page), '  α <- 1\n  β <- 2');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.inputValue('#code'), 'ΑΡΧΗ\nα <- 1\nβ <- 2\nΤΕΛΟΣ');
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.inputValue('#code'), 'ΑΡΧΗ\n  α <- 1\n  β <- 2\nΤΕΛΟΣ');
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.inputValue('#code'), 'ΑΡΧΗ\nα <- 1\nβ <- 2\nΤΕΛΟΣ');
+
+  // Without a selection over lines: two spaces at the caret, which stays in the editor.
+  await page.evaluate(() => /** @type {HTMLTextAreaElement} */ (document.getElementById('code')).setSelectionRange(5, 5));
+  await page.keyboard.press('Tab');
+  assert.equal(await page.inputValue('#code'), 'ΑΡΧΗ\n  α <- 1\nβ <- 2\nΤΕΛΟΣ');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'code');
+  await page.close();
+});
+
+test('input data edited while paused feed the next ΔΙΑΒΑΣΕ from where the queue stood', async () => {
+  const page = await bench.open();
+  await setCode(page, program('  ΔΙΑΒΑΣΕ α\n  ΔΙΑΒΑΣΕ β\n  ΔΙΑΒΑΣΕ γ\n  ΓΡΑΨΕ α, β, γ'));
+  await page.click('#tab-input');
+  await page.fill('#input-data', '1\n2\n3\n');
+  await page.click('#tab-code');
+  await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length >= 9);
+  await page.click('#code-lines .gutter-row[data-line="5"]');
+  await page.click('#run');
+  await waitStatus(page, 'Παύση στη γραμμή 6');
+  await page.click('#tab-input');
+  await page.fill('#input-data', '1\n8\n9\n');
+  assert.equal(await page.textContent('#status'), 'Παύση στη γραμμή 6', 'editing while paused keeps the run');
+  await page.uncheck('#use-input-file');
+  await page.keyboard.press('F9');
+  await waitStatus(page, 'Αναμονή εισόδου');
+  await page.check('#use-input-file');
+  await answer(page, '5');
+  await waitStatus(page, 'Ολοκληρώθηκε');
+  // α from the queue, β typed (the box was unticked), γ the value that now stands second.
+  assert.equal(await consoleText(page), '1\n5\n8\n1 5 8\n');
+  await page.close();
+});

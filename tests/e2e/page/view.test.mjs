@@ -2,7 +2,7 @@
 // preferences that survive a reload (and a store that refuses them).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { answer, setCode, startWorkbench, waitStatus } from './workbench.mjs';
+import { ROOT, answer, setCode, startWorkbench, waitStatus } from './workbench.mjs';
 
 /** @type {Awaited<ReturnType<typeof startWorkbench>>} */
 let bench;
@@ -203,5 +203,16 @@ test('the about dialog opens as a modal and closes with its button, Escape and t
     assert.equal(response.status(), 200, path);
   }
   assert.equal(await page.evaluate(() => document.fonts.check('16px "Source Code Pro"')), true);
+  await page.close();
+});
+
+test('opened straight from a file, the page says how to open it instead', async () => {
+  const page = await bench.context.newPage();
+  await page.goto(`file://${ROOT}build/web/index.html`);
+  await page.waitForSelector('#error:not([hidden])');
+  assert.match(
+    (await page.textContent('#error')) ?? '',
+    /^Το άνοιγμα της εφαρμογής απευθείας από αρχείο δεν υποστηρίζεται\. .*τοπικό διακομιστή/,
+  );
   await page.close();
 });
