@@ -1,13 +1,15 @@
 # VEX — the README's commands. Every target installs what it needs first (scripts/setup).
 
 BUILD        ?= build
+WASM_BUILD   ?= build/wasm
 ASAN_BUILD   ?= build/asan
 FUZZ_BUILD   ?= build/fuzz
 FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build web serve run test test-core test-asan test-web test-e2e-page bench fuzz format clean
+.PHONY: all setup build web serve run test test-core test-asan test-web test-e2e-page bench fuzz format clean \
+        web-core test-wasm test-e2e
 
 all: build
 
@@ -28,12 +30,21 @@ PORT ?= 8000
 serve: build
 	@python3 scripts/serve.py --port $(PORT) $(BUILD)/web
 
+# The core for the page, compiled by em++ into build/web/core (and the command line under Node
+# for the tests). Debian's emscripten runs its JavaScript optimiser with the Debian Node modules.
+build: web-core
+
+web-core: setup
+	@test -f $(WASM_BUILD)/build.ninja || NODE_PATH=/usr/share/nodejs emcmake cmake -S wasm -B $(WASM_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD) -j $(JOBS)
+
 # Until the desktop workbench lands, `make run` runs the command line on an example program.
 run: build
 	@echo "VEX: the desktop workbench is not built yet; running the command line on examples/athroisma.vex."
 	@$(BUILD)/vex run --echo examples/athroisma.vex
 
-test: test-core test-asan test-web
+test: test-core test-asan test-web test-wasm test-e2e
 
 # The workbench page in headless Chromium: each test file starts `make serve` itself.
 test-e2e-page: build
@@ -42,6 +53,14 @@ test-e2e-page: build
 
 test-core: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The golden, stepping and limit programs through the WebAssembly command line under Node.
+test-wasm: web-core
+	@cd $(WASM_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The run protocol in headless Chromium: worker, engine and core on a bare harness page.
+test-e2e: build node_modules/.package-lock.json
+	@node --test tests/e2e/
 
 # The core's tests and the golden programs once more under AddressSanitizer and UBSan.
 test-asan: setup
@@ -57,7 +76,8 @@ node_modules/.package-lock.json: package.json package-lock.json
 	@npm ci --no-audit --no-fund
 
 bench: build
-	@python3 bench/run.py $(BUILD)/vex
+	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
+	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && exit $$native
 
 # Bounded fuzzing of the front end and of whole runs (FUZZ_SECONDS each); crashes are written
 # to fuzz/ and belong in tests/fuzz-regressions once understood.

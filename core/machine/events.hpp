@@ -25,10 +25,15 @@ struct SnapshotRow {
         std::u16string value;
     };
     std::vector<Element> values;
+    // In a run that reports changes (RunOptions::arrayChanges), once a row has been shown a later
+    // pause may list only the elements changed since then, and those no longer assigned.
+    bool changesOnly = false;
+    std::vector<std::vector<long long>> removed;
 };
 
 struct Snapshot {
     std::u16string name;  // the program's or the subprogram's name
+    int scope = -1;       // the program (-1) or the subprogram's index
     std::vector<SnapshotRow> rows;
 };
 

@@ -194,9 +194,10 @@ bool Machine::shouldPause(int line, int depth) const {
     return false;
 }
 
-Snapshot Machine::snapshot() const {
+Snapshot Machine::snapshot() {
     Snapshot s;
     const Frame& frame = frames_.back();
+    s.scope = frame.sub;
     const std::vector<SnapshotSlot>& rows = frame.sub < 0 ? p_.programRows : p_.subprograms[frame.sub].rows;
     s.name = frame.sub < 0 ? p_.programName : p_.subprograms[frame.sub].name;
     for (const SnapshotSlot& r : rows) {
@@ -209,12 +210,16 @@ Snapshot Machine::snapshot() const {
             row.array = true;
             ArrayObject* a = v.arrayObject();
             for (int64_t d : a->dims()) row.dims.push_back(d);
-            a->forEachAssigned([&](const std::vector<int64_t>& at, const Value& cell) {
-                SnapshotRow::Element e;
-                for (int64_t i : at) e.indices.push_back(i + 1);
-                e.value = printValue(cell);
-                row.values.push_back(std::move(e));
-            });
+            if (memory_) {
+                memory_->arrayRow(frame.sub, s.rows.size(), *a, row);
+            } else {
+                a->forEachAssigned([&](const std::vector<int64_t>& at, const Value& cell) {
+                    SnapshotRow::Element e;
+                    for (int64_t i : at) e.indices.push_back(i + 1);
+                    e.value = printValue(cell);
+                    row.values.push_back(std::move(e));
+                });
+            }
         } else if (!v.empty()) {
             row.value = printValue(v);
         }

@@ -10,6 +10,7 @@
 #include "library/random.hpp"
 #include "machine/events.hpp"
 #include "machine/program.hpp"
+#include "machine/snapshot_memory.hpp"
 #include "values/array.hpp"
 
 namespace vex {
@@ -36,6 +37,9 @@ public:
     // it only changes the mode.
     void resume(StepMode mode);
     void setBreakpoints(const std::vector<int>& lines);
+    // From now on a pause lists only the array elements changed since the previous pause that
+    // showed the same row (SnapshotRow::changesOnly).
+    void reportArrayChanges() { memory_ = std::make_unique<SnapshotMemory>(); }
 
 private:
     struct Frame {
@@ -56,7 +60,7 @@ private:
     bool shouldPause(int line, int depth) const;
     // Pause depth: the active calls, counting a procedure as active until its copy-back ends.
     int depth() const { return static_cast<int>(frames_.size() + copyBackFrames_.size()); }
-    Snapshot snapshot() const;
+    Snapshot snapshot();
     void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
     void selectCode();
     bool write(const Instr& in);
@@ -73,6 +77,7 @@ private:
     int decimals_;
     ConditionReports conditions_;
     Random& random_;
+    std::unique_ptr<SnapshotMemory> memory_;  // null: every pause lists every element
 
     // Declared before every value store: arrays report their cells back to it when destroyed.
     MemoryBudget budget_;

@@ -29,6 +29,7 @@ RunSession::RunSession(RunOptions options) : run_(std::make_unique<Run>(options.
         auto compiled = std::make_shared<CompiledProgram>(compileProgram(*run_->program));
         run_->machine = std::make_unique<Machine>(std::move(compiled), options.decimals, options.conditions, run_->random);
         run_->machine->setBreakpoints(options.breakpoints);
+        if (options.arrayChanges) run_->machine->reportArrayChanges();
         run_->machine->resume(options.debug ? StepMode::Into : StepMode::Run);
     } catch (const VEXError& e) {
         run_->early = errorEvent(e);

@@ -20,6 +20,9 @@ struct RunOptions {
     int decimals = 8;              // kAutoDecimals or 0..kMaxDecimals
     ConditionReports conditions = ConditionReports::Latest;
     std::optional<uint64_t> seed;  // of Τ_Π and Τ_Α; fresh when absent
+    // Pauses list only the array elements changed since the previous pause showing the same row
+    // (a driver that keeps the rows it was sent, like the workbench's worker).
+    bool arrayChanges = false;
 };
 
 // One run: normalises, parses, checks and compiles the code, then yields its events one at a

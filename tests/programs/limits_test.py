@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Runs programs at the nesting and expression limits of the parser, and just past them.
+
+Usage: limits_test.py VEX
+
+At a limit the program must run and print its result; one step past it the run must end with
+the limit's Greek message at the right line. The checks and the compiler recurse over what the
+parser accepted, so this is the test that a build's stack (the WebAssembly build pins its own)
+holds the deepest program the parser lets through. The recursion limit of running programs is a
+golden case (run_limits.cases): the machine keeps subprogram calls off the C++ stack.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+NESTED = "Οι εντολές ή οι εκφράσεις είναι υπερβολικά βαθιά εμφωλευμένες."
+TALL = "Η έκφραση είναι υπερβολικά μεγάλη ή βαθιά εμφωλευμένη."
+
+
+def program(body):
+    return f"ΠΡΟΓΡΑΜΜΑ Όρια\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: α\nΑΡΧΗ\n{body}\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+
+
+def algorithm(body):
+    return f"Αλγόριθμος Όρια\n{body}\nΤέλος Όρια\n"
+
+
+def ifs(n, inner="ΓΡΑΨΕ α"):
+    return "α <- 1\n" + "ΑΝ α > 0 ΤΟΤΕ\n" * n + inner + "\n" + "ΤΕΛΟΣ_ΑΝ\n" * n
+
+
+def loops(n):
+    return "α <- 1\n" + "ΟΣΟ α < 2 ΕΠΑΝΑΛΑΒΕ\n" * n + "α <- α + 1\nΓΡΑΨΕ α\n" + "ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n" * n
+
+
+def chain(n, op="+"):
+    return "α <- 1" + f" {op} 1" * (n - 1)
+
+
+def pseudo_ifs(n):
+    return "α ← 1\n" + "Αν α > 0 τότε\n" * n + "Εκτύπωσε α\n" + "Τέλος_αν\n" * n
+
+
+# (name, file name, text, expected stdout, expected stderr)
+CASES = [
+    ("ifs at the nesting limit", "a.vex", program(ifs(198)), "1\n", ""),
+    ("ifs past the nesting limit", "a.vex", program(ifs(199)), "", f"Γραμμή 205: {NESTED}\n"),
+    ("loops at the nesting limit", "a.vex", program(loops(198)), "2\n", ""),
+    ("parentheses at the nesting limit", "a.vex", program("α <- " + "(" * 198 + "1" + ")" * 198 + "\nΓΡΑΨΕ α"), "1\n", ""),
+    ("parentheses past the nesting limit", "a.vex", program("α <- " + "(" * 199 + "1" + ")" * 199), "",
+     f"Γραμμή 5: {NESTED}\n"),
+    ("signs at the nesting limit", "a.vex", program("α <- " + "-" * 197 + "1\nΓΡΑΨΕ α"), "-1\n", ""),
+    ("a sum at the height limit", "a.vex", program(chain(2999) + "\nΓΡΑΨΕ α"), "2999\n", ""),
+    ("a sum past the height limit", "a.vex", program(chain(3000) + "\nΓΡΑΨΕ α"), "", f"Γραμμή 5: {TALL}\n"),
+    ("powers at the height limit", "a.vex", program(chain(2999, "^") + "\nΓΡΑΨΕ α"), "1\n", ""),
+    ("the tallest sum inside the deepest ifs", "a.vex", program(ifs(197, chain(2999) + "\nΓΡΑΨΕ α")), "2999\n", ""),
+    ("nested differences at the nesting limit", "a.vex",
+     program("α <- 0" + " - (1" * 196 + ")" * 196 + "\nΓΡΑΨΕ α"), "0\n", ""),
+    ("Ψευδογλώσσα ifs at the nesting limit", "a.psg", algorithm(pseudo_ifs(198)), "1\n", ""),
+    ("a Ψευδογλώσσα sum at the height limit", "a.psg", algorithm(chain(2999).replace("<-", "←") + "\nΕκτύπωσε α"),
+     "2999\n", ""),
+]
+
+
+def main():
+    vex = sys.argv[1]
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, filename, text, out, err in CASES:
+            path = os.path.join(tmp, filename)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            result = subprocess.run([vex, "run", path], capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
+            got = (result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace"))
+            if got == (out, err) and result.returncode == (1 if err else 0):
+                passed += 1
+            else:
+                failed += 1
+                print(f"FAIL {name}\n  expected {out!r} {err!r}\n  got      {got[0]!r} {got[1][:300]!r} "
+                      f"(exit {result.returncode})")
+    print(f"limits: {passed} passed, {failed} failed")
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

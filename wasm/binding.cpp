@@ -1,0 +1,190 @@
+// The run session as plain C functions for the page's run worker (web/worker.js).
+//
+// Text crosses as UTF-16 in the module's memory. Each call of vex_next leaves the event it
+// returns in a Wire record that the worker reads field by field; a pause also leaves its
+// snapshot as two flat buffers, numbers and text, which the worker cuts into rows.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "session/run_session.hpp"
+
+namespace {
+
+using vex::Event;
+
+// The layout the worker reads (all fields 32 bits wide; keep in step with web/worker.js).
+struct Wire {
+    int32_t type;        // the index of the event's kind in vex::Event
+    int32_t line;        // read, paused, condition, error
+    int32_t column;      // error
+    int32_t hasPosition; // error: 0 when the error carries no position
+    int32_t depth;       // paused
+    int32_t breakpoint;  // paused
+    int32_t newline;     // write
+    int32_t group;       // write: WriteGroup
+    int32_t kind;        // read: ReadKind
+    int32_t flag;        // condition: its value
+    const char16_t* text;  // write text, error message, read name
+    int32_t textLength;
+    const double* numbers;  // paused: the snapshot's numbers
+    int32_t numberCount;
+    const char16_t* chars;  // paused: the snapshot's texts, one after another
+    int32_t charCount;
+};
+
+struct Binding {
+    explicit Binding(vex::RunOptions options) : session(std::move(options)) {}
+    vex::RunSession session;
+    Event event;
+    std::vector<double> numbers;
+    std::u16string chars;
+    Wire wire{};
+};
+
+void text(Wire& w, const std::u16string& s) {
+    w.text = s.data();
+    w.textLength = static_cast<int32_t>(s.size());
+}
+
+// The snapshot as numbers and texts:
+//   scope, nameLength, rowCount, then per row
+//   scalar: 0, nameLength, valueLength
+//   array:  1, nameLength, dimCount, dims..., changesOnly, cellCount, removedCount,
+//           the cells' indices (dimCount each), the cells' text lengths, the removed indices
+// and the texts in the same order: the scope's name, then per row its name and its value or
+// its cells' texts.
+void encodeSnapshot(Binding& b, const vex::Snapshot& s) {
+    std::vector<double>& n = b.numbers;
+    std::u16string& c = b.chars;
+    n.clear();
+    c.clear();
+    n.push_back(s.scope);
+    n.push_back(static_cast<double>(s.name.size()));
+    n.push_back(static_cast<double>(s.rows.size()));
+    c += s.name;
+    for (const vex::SnapshotRow& row : s.rows) {
+        n.push_back(row.array ? 1 : 0);
+        n.push_back(static_cast<double>(row.name.size()));
+        c += row.name;
+        if (!row.array) {
+            n.push_back(static_cast<double>(row.value.size()));
+            c += row.value;
+            continue;
+        }
+        n.push_back(static_cast<double>(row.dims.size()));
+        for (long long d : row.dims) n.push_back(static_cast<double>(d));
+        n.push_back(row.changesOnly ? 1 : 0);
+        n.push_back(static_cast<double>(row.values.size()));
+        n.push_back(static_cast<double>(row.removed.size()));
+        // Every element carries as many indices as the array has dimensions.
+        for (const auto& cell : row.values)
+            for (size_t d = 0; d < row.dims.size(); ++d) n.push_back(static_cast<double>(cell.indices[d]));
+        for (const auto& cell : row.values) {
+            n.push_back(static_cast<double>(cell.value.size()));
+            c += cell.value;
+        }
+        for (const auto& removed : row.removed)
+            for (size_t d = 0; d < row.dims.size(); ++d) n.push_back(static_cast<double>(removed[d]));
+    }
+}
+
+void fill(Binding& b) {
+    Wire& w = b.wire;
+    w = Wire{};
+    w.type = static_cast<int32_t>(b.event.index());
+    w.line = -1;
+    std::visit(
+        [&](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, vex::WriteEvent>) {
+                text(w, e.text);
+                w.newline = e.newline;
+                w.group = static_cast<int32_t>(e.group);
+            } else if constexpr (std::is_same_v<E, vex::ReadEvent>) {
+                text(w, e.name);
+                w.kind = static_cast<int32_t>(e.kind);
+                w.line = e.line;
+            } else if constexpr (std::is_same_v<E, vex::PausedEvent>) {
+                w.line = e.line;
+                w.depth = e.depth;
+                w.breakpoint = e.breakpoint;
+                encodeSnapshot(b, e.snapshot);
+                w.numbers = b.numbers.data();
+                w.numberCount = static_cast<int32_t>(b.numbers.size());
+                w.chars = b.chars.data();
+                w.charCount = static_cast<int32_t>(b.chars.size());
+            } else if constexpr (std::is_same_v<E, vex::ConditionEvent>) {
+                w.line = e.line;
+                w.flag = e.value;
+            } else if constexpr (std::is_same_v<E, vex::ErrorEvent>) {
+                text(w, e.message);
+                w.hasPosition = e.at.has_value();
+                w.line = e.at ? e.at->line : -1;
+                w.column = e.at ? e.at->column : -1;
+            }
+        },
+        b.event);
+}
+
+vex::StepMode stepMode(int mode) {
+    switch (mode) {
+        case 0: return vex::StepMode::Run;
+        case 2: return vex::StepMode::Over;
+        default: return vex::StepMode::Into;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Memory for the texts and line lists the worker hands over.
+EMSCRIPTEN_KEEPALIVE void* vex_alloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+EMSCRIPTEN_KEEPALIVE void vex_free(void* p) { std::free(p); }
+
+// mode: 0 ΓΛΩΣΣΑ, 1 Ψευδογλώσσα; decimals: -1 for "auto", else 0..15.
+EMSCRIPTEN_KEEPALIVE Binding* vex_start(int mode, int debug, int decimals, const char16_t* code, int codeLength,
+                                        const int32_t* breakpoints, int breakpointCount) {
+    vex::RunOptions options;
+    options.mode = mode == 1 ? vex::LanguageMode::Pseudo : vex::LanguageMode::Glossa;
+    options.debug = debug != 0;
+    options.decimals = decimals;
+    options.code.assign(code, static_cast<size_t>(codeLength));
+    options.breakpoints.assign(breakpoints, breakpoints + breakpointCount);
+    options.conditions = vex::ConditionReports::Latest;
+    options.arrayChanges = true;  // the worker keeps the rows it was sent
+    return new Binding(std::move(options));
+}
+
+EMSCRIPTEN_KEEPALIVE void vex_end(Binding* b) { delete b; }
+
+// Runs until the next event (at most `budget` loop iterations and calls before a slice event)
+// and returns the Wire record describing it.
+EMSCRIPTEN_KEEPALIVE const Wire* vex_next(Binding* b, double budget) {
+    b->event = b->session.next(static_cast<uint64_t>(budget));
+    fill(*b);
+    return &b->wire;
+}
+
+EMSCRIPTEN_KEEPALIVE void vex_answer(Binding* b, const char16_t* text, int length) {
+    b->session.answer(std::u16string(text, static_cast<size_t>(length)));
+}
+
+// mode: 0 run, 1 into, 2 over.
+EMSCRIPTEN_KEEPALIVE void vex_resume(Binding* b, int mode) { b->session.resume(stepMode(mode)); }
+
+// What the run waits for: vex::RunState.
+EMSCRIPTEN_KEEPALIVE int vex_state(Binding* b) { return static_cast<int>(b->session.state()); }
+
+EMSCRIPTEN_KEEPALIVE void vex_set_breakpoints(Binding* b, const int32_t* lines, int count) {
+    b->session.setBreakpoints(std::vector<int>(lines, lines + count));
+}
+
+}  // extern "C"

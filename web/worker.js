@@ -1,0 +1,339 @@
+// @ts-check
+// One run, in a module worker of its own: loads the WebAssembly core, takes the one `run`
+// message, drives the run session in time slices and posts what the run says. The page
+// terminates the worker when the run ends or is stopped.
+//
+// Between slices the worker yields to its message queue, so `breakpoints`, `resume` and `input`
+// are handled while a program computes. Writes of a slice go out as one `write` message, in
+// order, and only the latest condition of a slice is posted; both are flushed before a
+// `read`, `paused`, `done` or `error`, so the page sees everything in the run's order.
+
+/**
+ * @typedef {{ mode: 'glossa'|'pseudo', debug: boolean, breakpoints: number[], code: string,
+ *             settings?: { decimalDigits?: 'auto'|number } }} RunMessage
+ * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
+ * @typedef {{ name: string, value: string }} ScalarRow
+ * @typedef {{ name: string, array: true, dims: number[], key: string, changesOnly: boolean,
+ *             index: Float64Array, lengths: Float64Array, text: string, removed: Float64Array }} ArrayRowChanges
+ *   // index: the elements' 1-based indices, dims.length numbers each; text: their texts one
+ *   // after another, lengths[i] characters each; removed: indices of elements no longer assigned
+ * @typedef {{ name: string, rows: Array<ScalarRow|ArrayRowChanges> }} SnapshotChanges
+ * @typedef {{
+ *   HEAPU8: Uint8Array, HEAPU16: Uint16Array, HEAP32: Int32Array, HEAPF64: Float64Array,
+ *   _vex_alloc(bytes: number): number, _vex_free(pointer: number): void,
+ *   _vex_start(mode: number, debug: number, decimals: number, code: number, codeLength: number,
+ *              breakpoints: number, breakpointCount: number): number,
+ *   _vex_end(session: number): void,
+ *   _vex_next(session: number, budget: number): number,
+ *   _vex_answer(session: number, text: number, length: number): void,
+ *   _vex_resume(session: number, mode: number): void,
+ *   _vex_state(session: number): number,
+ *   _vex_set_breakpoints(session: number, lines: number, count: number): void,
+ * }} Core
+ */
+
+/** How long one slice computes before the worker looks at its messages (ms). */
+const SLICE_MS = 15;
+/** Loop iterations and calls the core runs before it checks the clock again. */
+const BUDGET = 20000;
+
+// Event kinds, in the order of the core's event variant.
+const WRITE = 0, READ = 1, PAUSED = 2, CONDITION = 3, SLICE = 4, DONE = 5, ERROR = 6;
+const READ_KINDS = /** @type {const} */ (['read', 'data', 'enter']);
+const GROUPS = [undefined, 'data', 'results'];
+const STEP_MODES = { run: 0, into: 1, over: 2 };
+// Where the run stands (the core's run states).
+const RUNNING = 0, WAITING_FOR_INPUT = 1, PAUSED_STATE = 2;
+
+/** @type {Core|null} */
+let core = null;
+/** @type {unknown} */
+let loadFailure;
+let loadFailed = false;
+/** @type {RunMessage|null} the run that waits for the core */
+let waitingRun = null;
+/** @type {number[]|null} breakpoints that arrived before the run started */
+let laterBreakpoints = null;
+let session = 0;
+let finished = false;
+let scheduled = false;
+
+/** @type {WritePiece[]} */
+let writes = [];
+/** @type {{ line: number, value: string }|null} */
+let condition = null;
+
+// The listener is in place before anything else, so no message is lost while the core loads.
+self.addEventListener('message', (event) => handle(event.data));
+
+import('./core/vex-core.js')
+    .then((module) => module.default())
+    .then(
+        (loaded) => {
+            core = loaded;
+            // A task of its own: a fault while starting must reach the page as the worker's failure.
+            if (waitingRun) setTimeout(start, 0, waitingRun);
+        },
+        (error) => {
+            loadFailed = true;
+            loadFailure = error;
+            if (waitingRun) reportLoadFailure();
+        },
+    );
+
+// A zero-delay yield that lets queued messages in first (timers would be clamped to 4 ms).
+const yieldChannel = new MessageChannel();
+yieldChannel.port1.onmessage = () => pump();
+
+/** @param {any} message */
+function handle(message) {
+    if (!message || typeof message !== 'object') return;
+    switch (message.type) {
+        case 'run':
+            if (waitingRun || session) return;  // a worker serves one run
+            waitingRun = message;
+            if (core) start(message);
+            else if (loadFailed) reportLoadFailure();
+            break;
+        case 'breakpoints': {
+            const lines = lineList(message.lines);
+            if (session) setBreakpoints(lines);
+            else laterBreakpoints = lines;
+            break;
+        }
+        case 'resume':
+            if (!session || finished) return;
+            resume(message.mode);
+            break;
+        case 'input':
+            if (!session || finished || !core || core._vex_state(session) !== WAITING_FOR_INPUT) return;
+            answer(String(message.value ?? ''));
+            break;
+    }
+}
+
+function reportLoadFailure() {
+    const reason = loadFailure instanceof Error ? loadFailure.message : loadFailure ? String(loadFailure) : '';
+    finished = true;
+    self.postMessage({
+        type: 'error',
+        message: 'Αδυναμία φόρτωσης του πυρήνα της γλώσσας. ' + (reason || 'Άγνωστη αιτία.'),
+    });
+}
+
+/** @param {unknown} lines @returns {number[]} */
+function lineList(lines) {
+    if (!Array.isArray(lines)) return [];
+    return lines.filter((line) => Number.isInteger(line) && line >= 0 && line < 2 ** 31);
+}
+
+/** @param {RunMessage} run */
+function start(run) {
+    const c = /** @type {Core} */ (core);
+    const digits = run.settings?.decimalDigits;
+    // The core refuses anything but -1 ("auto") and 0..15 with its own message.
+    const decimals = digits === undefined || digits === 'auto' ? -1 : Number.isInteger(digits) ? Number(digits) : 99;
+    const code = String(run.code ?? '');
+    const breakpoints = laterBreakpoints ?? lineList(run.breakpoints);
+    const codePointer = copyText(code);
+    const linesPointer = copyLines(breakpoints);
+    session = c._vex_start(run.mode === 'pseudo' ? 1 : 0, run.debug ? 1 : 0, decimals, codePointer, code.length,
+        linesPointer, breakpoints.length);
+    c._vex_free(codePointer);
+    c._vex_free(linesPointer);
+    schedule();
+}
+
+/** @param {string} text @returns {number} a copy of the text in the core's memory (UTF-16) */
+function copyText(text) {
+    const c = /** @type {Core} */ (core);
+    const pointer = c._vex_alloc(text.length * 2);
+    const units = c.HEAPU16;
+    const at = pointer >> 1;
+    for (let i = 0; i < text.length; i++) units[at + i] = text.charCodeAt(i);
+    return pointer;
+}
+
+/** @param {number[]} lines */
+function copyLines(lines) {
+    const c = /** @type {Core} */ (core);
+    const pointer = c._vex_alloc(lines.length * 4);
+    c.HEAP32.set(lines, pointer >> 2);
+    return pointer;
+}
+
+/** @param {number[]} lines */
+function setBreakpoints(lines) {
+    const c = /** @type {Core} */ (core);
+    const pointer = copyLines(lines);
+    c._vex_set_breakpoints(session, pointer, lines.length);
+    c._vex_free(pointer);
+}
+
+/** @param {unknown} mode */
+function resume(mode) {
+    const c = /** @type {Core} */ (core);
+    const paused = c._vex_state(session) === PAUSED_STATE;
+    c._vex_resume(session, mode === 'run' ? STEP_MODES.run : mode === 'over' ? STEP_MODES.over : STEP_MODES.into);
+    if (paused) schedule();
+}
+
+/** @param {string} value */
+function answer(value) {
+    const c = /** @type {Core} */ (core);
+    const pointer = copyText(value);
+    c._vex_answer(session, pointer, value.length);
+    c._vex_free(pointer);
+    schedule();
+}
+
+function schedule() {
+    if (scheduled || finished) return;
+    scheduled = true;
+    yieldChannel.port2.postMessage(null);
+}
+
+/** Text of `length` UTF-16 units at `pointer` in the core's memory. */
+const utf16 = new TextDecoder('utf-16le');
+/** @param {number} pointer @param {number} length */
+function textAt(pointer, length) {
+    const c = /** @type {Core} */ (core);
+    if (length === 0) return '';
+    if (length < 64) {
+        const units = c.HEAPU16;
+        const at = pointer >> 1;
+        let s = '';
+        for (let i = 0; i < length; i++) s += String.fromCharCode(units[at + i]);
+        return s;
+    }
+    return utf16.decode(c.HEAPU8.subarray(pointer, pointer + length * 2));
+}
+
+function flush() {
+    if (writes.length) {
+        self.postMessage({ type: 'write', pieces: writes });
+        writes = [];
+    }
+    if (condition) {
+        self.postMessage({ type: 'condition', ...condition });
+        condition = null;
+    }
+}
+
+/** Runs the session for one slice, or until it needs the page. */
+function pump() {
+    scheduled = false;
+    if (finished || !session) return;
+    const c = /** @type {Core} */ (core);
+    if (c._vex_state(session) !== RUNNING) return;
+    const deadline = performance.now() + SLICE_MS;
+    let events = 0;
+    for (;;) {
+        const wire = c._vex_next(session, BUDGET) >> 2;
+        const w = c.HEAP32;
+        const type = w[wire];
+        switch (type) {
+            case WRITE: {
+                /** @type {WritePiece} */
+                const piece = { text: textAt(w[wire + 10], w[wire + 11]) };
+                if (!w[wire + 6]) piece.newline = false;
+                const group = GROUPS[w[wire + 7]];
+                if (group) piece.group = /** @type {'data'|'results'} */ (group);
+                writes.push(piece);
+                break;
+            }
+            case CONDITION:
+                condition = { line: w[wire + 1], value: w[wire + 9] ? 'ΑΛΗΘΗΣ' : 'ΨΕΥΔΗΣ' };
+                break;
+            case READ: {
+                flush();
+                const kind = READ_KINDS[w[wire + 8]];
+                /** @type {{ type: 'read', kind: string, line: number, name?: string }} */
+                const message = { type: 'read', kind, line: w[wire + 1] };
+                if (kind === 'data') message.name = textAt(w[wire + 10], w[wire + 11]);
+                self.postMessage(message);
+                return;
+            }
+            case PAUSED: {
+                flush();
+                const { snapshot, transfer } = readSnapshot(wire);
+                self.postMessage({ type: 'paused', line: w[wire + 1], depth: w[wire + 4], breakpoint: !!w[wire + 5], snapshot },
+                    transfer);
+                return;
+            }
+            case DONE:
+                flush();
+                finished = true;
+                self.postMessage({ type: 'done' });
+                return;
+            case ERROR: {
+                flush();
+                finished = true;
+                /** @type {{ type: 'error', message: string, line?: number, column?: number }} */
+                const message = { type: 'error', message: textAt(w[wire + 10], w[wire + 11]) };
+                if (w[wire + 3]) {
+                    message.line = w[wire + 1];
+                    message.column = w[wire + 2];
+                }
+                self.postMessage(message);
+                return;
+            }
+            case SLICE:
+                break;
+            default:
+                throw new Error(`Program error: unknown event ${type} from the core`);
+        }
+        // Every event may have taken a while; the clock is cheap next to a posted message.
+        if ((++events & 63) === 0 || type === SLICE) {
+            if (performance.now() >= deadline) break;
+        }
+    }
+    flush();
+    schedule();
+}
+
+/**
+ * The pause's snapshot from the core's flat numbers and texts (see wasm/binding.cpp).
+ * @param {number} wire
+ * @returns {{ snapshot: SnapshotChanges, transfer: ArrayBuffer[] }}
+ */
+function readSnapshot(wire) {
+    const c = /** @type {Core} */ (core);
+    const w = c.HEAP32;
+    const numbersAt = w[wire + 12] >> 3;
+    const n = c.HEAPF64.subarray(numbersAt, numbersAt + w[wire + 13]);
+    const chars = textAt(w[wire + 14], w[wire + 15]);
+    let p = 0;
+    let t = 0;
+    /** @param {number} length */
+    const take = (length) => chars.slice(t, (t += length));
+    const scope = n[p++];
+    const name = take(n[p++]);
+    const rowCount = n[p++];
+    /** @type {Array<ScalarRow|ArrayRowChanges>} */
+    const rows = [];
+    /** @type {ArrayBuffer[]} */
+    const transfer = [];
+    for (let r = 0; r < rowCount; r++) {
+        const isArray = n[p++] === 1;
+        const rowName = take(n[p++]);
+        if (!isArray) {
+            rows.push({ name: rowName, value: take(n[p++]) });
+            continue;
+        }
+        const dimCount = n[p++];
+        const dims = Array.from(n.subarray(p, (p += dimCount)));
+        const changesOnly = n[p++] === 1;
+        const cellCount = n[p++];
+        const removedCount = n[p++];
+        const index = n.slice(p, (p += cellCount * dimCount));
+        const lengths = n.slice(p, (p += cellCount));
+        const removed = n.slice(p, (p += removedCount * dimCount));
+        let textLength = 0;
+        for (let i = 0; i < cellCount; i++) textLength += lengths[i];
+        rows.push({ name: rowName, array: true, dims, key: `${scope}:${r}`, changesOnly, index, lengths,
+            text: take(textLength), removed });
+        transfer.push(index.buffer, lengths.buffer, removed.buffer);
+    }
+    return { snapshot: { name, rows }, transfer };
+}
