@@ -417,6 +417,7 @@ function clearExecution() {
 
 // ---- Runs -----------------------------------------------------------------------------------
 
+/** @returns {'auto' | number} */
 function decimalsSetting() {
   const value = ui.decimals.value;
   return value === 'auto' ? 'auto' : Number(value);
@@ -888,7 +889,8 @@ async function saveProgram() {
   try {
     // Joining refuses code holding the marker line, which would split the file when reopened.
     const text = joinSourceAndInput(code, input);
-    const name = await saveSource(text, app.filenames[mode], window, mode === 'pseudo' ? '.psg' : '.vex');
+    const host = /** @type {import('./save.js').SaveHost} */ (/** @type {unknown} */ (window));
+    const name = await saveSource(text, app.filenames[mode], host, mode === 'pseudo' ? '.psg' : '.vex');
     if (!name) return;
     app.filenames[mode] = name;
     app.unsaved.markClean(mode, code, input);
