@@ -162,6 +162,9 @@ let conditionText = '';
 let conditionPending = false;
 let width = DEFAULT_WIDTH;
 let paintQueued = false;
+// The scroller's height and offset, kept from its own events so that painting reads no layout.
+let viewHeight = 0;
+let scrollOffset = 0;
 /** @type {number | null} */
 let dragPointer = null;
 
@@ -189,7 +192,19 @@ export function initVariablesPanel() {
   const v = view;
   v.toggle.addEventListener('click', () => setVisible(!variablesVisible()));
   v.hide.addEventListener('click', () => setVisible(false));
-  v.scroller.addEventListener('scroll', queuePaint, { passive: true });
+  v.scroller.addEventListener(
+    'scroll',
+    () => {
+      scrollOffset = v.scroller.scrollTop;
+      queuePaint();
+    },
+    { passive: true },
+  );
+  new ResizeObserver(() => {
+    viewHeight = v.scroller.clientHeight;
+    queuePaint();
+  }).observe(v.scroller);
+  viewHeight = v.scroller.clientHeight;
   window.addEventListener('resize', queuePaint);
   bindDivider(v.shell, v.divider);
   bindValueCells(v.body);
@@ -214,6 +229,7 @@ export function renderVariables(snapshot, _line) {
 export function resetVariables() {
   conditionPending = false;
   if (view) view.scroller.scrollTop = 0;
+  scrollOffset = 0;
   renderVariables({ name: DEFAULT_TITLE, rows: [] });
 }
 
@@ -240,30 +256,33 @@ function queuePaint() {
 function paint() {
   if (!view) return;
   const { scroller, body } = view;
-  const viewHeight = Math.max(scroller.clientHeight, ROW_HEIGHT);
-  const inView = Math.ceil(viewHeight / ROW_HEIGHT);
+  const height = Math.max(viewHeight, ROW_HEIGHT);
+  const inView = Math.ceil(height / ROW_HEIGHT);
   const fullHeight = total * ROW_HEIGHT;
   // A smaller picture than the last one: the browser would clamp the scroll only after laying
   // out the new rows, so clamp it here first.
-  const maxScroll = Math.max(0, Math.min(fullHeight, MAX_SCROLL_HEIGHT) + ROW_HEIGHT - viewHeight);
-  if (scroller.scrollTop > maxScroll) scroller.scrollTop = maxScroll;
+  const maxScroll = Math.max(0, Math.min(fullHeight, MAX_SCROLL_HEIGHT) + ROW_HEIGHT - height);
+  if (scrollOffset > maxScroll) {
+    scrollOffset = maxScroll;
+    scroller.scrollTop = maxScroll;
+  }
   let first;
   let end;
   let topSpace;
   if (fullHeight <= MAX_SCROLL_HEIGHT) {
-    first = Math.max(0, Math.floor(scroller.scrollTop / ROW_HEIGHT) - ROWS_ABOVE);
+    first = Math.max(0, Math.floor(scrollOffset / ROW_HEIGHT) - ROWS_ABOVE);
     end = Math.min(total, first + inView + ROWS_EXTRA);
     topSpace = first * ROW_HEIGHT;
   } else {
     // Too tall to lay out: the scroll range maps proportionally onto the rows, so that the
     // last rows stand fully below the table's head at the end of the range.
-    const fitting = Math.max(1, Math.floor((viewHeight - ROW_HEIGHT) / ROW_HEIGHT));
-    const range = Math.max(1, MAX_SCROLL_HEIGHT + ROW_HEIGHT - viewHeight);
-    const fraction = Math.min(1, Math.max(0, scroller.scrollTop / range));
+    const fitting = Math.max(1, Math.floor((height - ROW_HEIGHT) / ROW_HEIGHT));
+    const range = Math.max(1, MAX_SCROLL_HEIGHT + ROW_HEIGHT - height);
+    const fraction = Math.min(1, Math.max(0, scrollOffset / range));
     const top = Math.round(fraction * Math.max(0, total - fitting));
     first = Math.max(0, top - ROWS_ABOVE);
     end = Math.min(total, first + inView + ROWS_EXTRA);
-    topSpace = Math.max(0, scroller.scrollTop - (top - first) * ROW_HEIGHT);
+    topSpace = Math.max(0, scrollOffset - (top - first) * ROW_HEIGHT);
   }
   const contentHeight = Math.min(fullHeight, MAX_SCROLL_HEIGHT);
   const bottomSpace = Math.max(0, contentHeight - topSpace - (end - first) * ROW_HEIGHT);

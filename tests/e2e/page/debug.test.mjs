@@ -215,12 +215,21 @@ test('the variables panel lists two-dimensional and huge arrays, and Ψευδο�
   assert.deepEqual(first.slice(0, 2), [['Μ[1]', ''], ['Μ[2]', '']]);
   assert.ok(first.length < 60, `only the rows in view are built (${first.length})`);
 
+  // Half way down the scroll range stand the elements half way through the array.
+  await page.evaluate(() => {
+    const scroller = /** @type {HTMLElement} */ (document.getElementById('variables-scroll'));
+    scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) / 2;
+  });
+  await page.waitForFunction(() => /Μ\[4999\d\d\]|Μ\[5000\d\d\]/.test(document.getElementById('variables-body')?.textContent ?? ''));
+
   // Scrolled to the end: the last element, the 2 × 3 array in row order, the scalar.
   await page.evaluate(() => {
     const scroller = /** @type {HTMLElement} */ (document.getElementById('variables-scroll'));
     scroller.scrollTop = scroller.scrollHeight;
   });
-  await page.waitForFunction(() => document.querySelector('#variables-body tr:last-child td')?.textContent !== '');
+  await page.waitForFunction(
+    () => [...document.querySelectorAll('#variables-body tr:not(.variables-spacer) td')].at(-2)?.textContent === 'τέλος',
+  );
   const last = await variableRows(page);
   assert.deepEqual(last.slice(-9), [
     ['Μ[999999]', '5'],
