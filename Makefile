@@ -77,7 +77,7 @@ node_modules/.package-lock.json: package.json package-lock.json
 
 bench: build
 	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
-	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && exit $$native
+	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && node bench/web_page.mjs && exit $$native
 
 # Bounded fuzzing of the front end and of whole runs (FUZZ_SECONDS each); crashes are written
 # to fuzz/ and belong in tests/fuzz-regressions once understood.
