@@ -4,7 +4,7 @@
 // box, the breakpoint set, the keyboard shortcuts and the persisted view settings.
 
 import { startRun } from './engine.js?v=1.0.8';
-import { displayWriteText } from './console-layout.js?v=1.0.8';
+import { consoleText, writeClass } from './console-layout.js?v=1.0.8';
 import {
   decodeSource,
   sourceMode,
@@ -307,13 +307,6 @@ function revealExecutionLine(line) {
 
 const output = createConsole(ui.output);
 
-/** @param {string | undefined} group */
-function groupClass(group) {
-  if (group === 'data') return 'output-data';
-  if (group === 'results') return 'output-results';
-  return null;
-}
-
 /**
  * Appends a batch of output pieces. The limit is checked before each piece, so a program that
  * prints without end stops once the console holds more than the limit.
@@ -332,8 +325,8 @@ function writePieces(pieces) {
       limitReached = true;
       break;
     }
-    const shown = displayWriteText(piece) + (piece.newline === false ? '' : '\n');
-    const pieceClass = groupClass(piece.group);
+    const shown = consoleText(piece);
+    const pieceClass = writeClass(piece) || null;
     if (pieceClass !== className) {
       if (text !== '') output.append(text, className);
       text = '';
