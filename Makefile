@@ -47,8 +47,7 @@ run: build
 test: test-core test-asan test-web test-wasm test-e2e
 
 # The workbench page in headless Chromium: each test file starts `make serve` itself.
-test-e2e-page: build
-	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
+test-e2e-page: build node_modules/.package-lock.json
 	@node --test tests/e2e/page/
 
 test-core: build
@@ -75,8 +74,7 @@ test-web: setup node_modules/.package-lock.json
 node_modules/.package-lock.json: package.json package-lock.json
 	@npm ci --no-audit --no-fund
 
-bench: build
-	@test -d node_modules/playwright-core || npm ci --no-audit --no-fund
+bench: build node_modules/.package-lock.json
 	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && node bench/web_page.mjs && exit $$native
 
 # Bounded fuzzing of the front end and of whole runs (FUZZ_SECONDS each); crashes are written
