@@ -57,7 +57,8 @@ test-core: build
 test-wasm: web-core
 	@cd $(WASM_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The run protocol in headless Chromium: worker, engine and core on a bare harness page.
+# Headless Chromium: the run protocol on a bare harness page (worker, engine and core), then the
+# workbench page as a pupil uses it (tests/e2e/page, also alone as test-e2e-page).
 test-e2e: build node_modules/.package-lock.json
 	@node --test tests/e2e/
 

@@ -3,8 +3,8 @@
 // background worker with the console and its input, stepping and automatic stepping, the error
 // box, the breakpoint set, the keyboard shortcuts and the persisted view settings.
 
-import { startRun } from './engine.js?v=1.0.8';
-import { consoleText, writeClass } from './console-layout.js?v=1.0.8';
+import { startRun } from './engine.js';
+import { consoleText, writeClass } from './console-layout.js';
 import {
   decodeSource,
   sourceMode,
@@ -14,19 +14,19 @@ import {
   MAX_SOURCE_BYTES,
   FILE_TOO_LARGE_MESSAGE,
   ENCODING_MESSAGE,
-} from './files.js?v=1.0.8';
-import { saveSource } from './save.js?v=1.0.8';
-import { createUnsavedTracker, bindLeaveConfirmation } from './unsaved.js?v=1.0.8';
-import { formatIndent } from './indent.js?v=1.0.8';
-import { initSyntaxHighlight } from './syntax-highlight.js?v=1.0.8';
-import { bindKeywordInput } from './keywords.js?v=1.0.8';
-import { bindOperatorInput } from './operators.js?v=1.0.8';
-import { bindCompletion } from './completion.js?v=1.0.8';
-import { initLineNumbers, codeLineBox } from './line-numbers.js?v=1.0.8';
-import { initVariablesPanel, renderVariables, resetVariables, updateCondition } from './variables.js?v=1.0.8';
-import { readSetting, writeSetting } from './storage.js?v=1.0.8';
-import { setSymbolText } from './glyphs.js?v=1.0.8';
-import { createConsole } from './console-output.js?v=1.0.8';
+} from './files.js';
+import { saveSource } from './save.js';
+import { createUnsavedTracker, bindLeaveConfirmation } from './unsaved.js';
+import { formatIndent } from './indent.js';
+import { initSyntaxHighlight } from './syntax-highlight.js';
+import { bindKeywordInput } from './keywords.js';
+import { bindOperatorInput } from './operators.js';
+import { bindCompletion } from './completion.js';
+import { initLineNumbers, codeLineBox } from './line-numbers.js';
+import { initVariablesPanel, renderVariables, resetVariables, updateCondition } from './variables.js';
+import { readSetting, writeSetting } from './storage.js';
+import { setSymbolText } from './glyphs.js';
+import { createConsole } from './console-output.js';
 
 /** @typedef {'glossa' | 'pseudo'} Mode */
 /** @typedef {'read' | 'data' | 'enter'} InputKind */

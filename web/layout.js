@@ -3,8 +3,8 @@
 // console (pointer and keyboard), full screen, and the height of the working area, which fills
 // the window down to the footer on wide screens.
 
-import { readSetting, writeSetting } from './storage.js?v=1.0.8';
-import { setSymbolText } from './glyphs.js?v=1.0.8';
+import { readSetting, writeSetting } from './storage.js';
+import { setSymbolText } from './glyphs.js';
 
 const NARROW_WIDTH = 820;
 const DIVIDER_TRACK = 18;

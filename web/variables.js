@@ -3,7 +3,7 @@
 // and the latest tested condition. Arrays may hold millions of elements, so only the rows in
 // view are built; an element is found by binary search in the array's list of assigned cells.
 
-import { readSetting, writeSetting } from './storage.js?v=1.0.8';
+import { readSetting, writeSetting } from './storage.js';
 
 const ROW_HEIGHT = 27;
 const ROWS_ABOVE = 6;
