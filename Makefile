@@ -8,7 +8,8 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build desktop run test test-core test-asan test-web test-host bench fuzz format clean web-core test-wasm test-e2e
+.PHONY: all setup build web serve desktop run test test-core test-asan test-web test-e2e-page test-host bench fuzz \
+        format clean web-core test-wasm test-e2e
 
 all: build
 
@@ -18,6 +19,16 @@ setup:
 build: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/build-web $(BUILD)/web
+
+# The workbench's web assets alone (page files and font) in $(BUILD)/web.
+web:
+	@scripts/build-web $(BUILD)/web
+
+# The workbench from a local web server (PORT=8000 by default): open the printed address.
+PORT ?= 8000
+serve: build
+	@python3 scripts/serve.py --port $(PORT) $(BUILD)/web
 
 # The core for the page, compiled by em++ into build/web/core (and the command line under Node
 # for the tests). Debian's emscripten runs its JavaScript optimiser with the Debian Node modules.
@@ -39,6 +50,10 @@ run: desktop
 
 test: test-core test-asan test-web test-wasm test-e2e test-host
 
+# The workbench page in headless Chromium: each test file starts `make serve` itself.
+test-e2e-page: build node_modules/.package-lock.json
+	@node --test tests/e2e/page/
+
 test-core: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -46,7 +61,8 @@ test-core: build
 test-wasm: web-core
 	@cd $(WASM_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The run protocol in headless Chromium: worker, engine and core on a bare harness page.
+# Headless Chromium: the run protocol on a bare harness page (worker, engine and core), then the
+# workbench page as a pupil uses it (tests/e2e/page, also alone as test-e2e-page).
 test-e2e: build node_modules/.package-lock.json
 	@node --test tests/e2e/
 
@@ -69,7 +85,7 @@ node_modules/.package-lock.json: package.json package-lock.json
 	@npm ci --no-audit --no-fund
 
 bench: build node_modules/.package-lock.json
-	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && exit $$native
+	@python3 bench/run.py $(BUILD)/vex; native=$$?; python3 bench/wasm.py $(BUILD)/vex && node bench/web_page.mjs && exit $$native
 
 # Bounded fuzzing of the front end and of whole runs (FUZZ_SECONDS each); crashes are written
 # to fuzz/ and belong in tests/fuzz-regressions once understood.

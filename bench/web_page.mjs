@@ -1,0 +1,128 @@
+// @ts-check
+// The workbench page in headless Chromium, with the real worker and core:
+// - a program printing 20 000 lines: from the press of Run until the run has ended and every
+//   line stands in the console with its gutter numbers (target: 2 s);
+// - a pause with a 10 000-element array: from the arrival of the pause until the end of the frame
+//   that shows the variables panel (target: one frame, 16 ms).
+// Usage: node bench/web_page.mjs [URL of a running workbench]; without a URL it starts
+// `make serve` itself. Prints figures; nothing here passes or fails.
+
+import { setCode, startWorkbench, waitStatus } from '../tests/e2e/page/workbench.mjs';
+
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
+
+if (process.argv[2]) process.env.VEX_PAGE_URL = process.argv[2];
+const bench = await startWorkbench();
+
+const PRINTING = [
+  'ΠΡΟΓΡΑΜΜΑ Εκτύπωση',
+  'ΜΕΤΑΒΛΗΤΕΣ',
+  '  ΑΚΕΡΑΙΕΣ: ι',
+  'ΑΡΧΗ',
+  '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 20000',
+  '    ΓΡΑΨΕ ι',
+  '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
+  'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+].join('\n');
+
+const ARRAY = [
+  'ΠΡΟΓΡΑΜΜΑ Πίνακας',
+  'ΜΕΤΑΒΛΗΤΕΣ',
+  '  ΑΚΕΡΑΙΕΣ: Α[10000], ι',
+  'ΑΡΧΗ',
+  '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 10000',
+  '    Α[ι] <- ι * ι',
+  '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
+  '  ι <- 0',
+  '  ι <- 1',
+  'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+].join('\n');
+
+/** @param {number[]} values */
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+/** @param {number[]} values */
+function figures(values) {
+  return `median ${median(values).toFixed(1)} ms, worst ${Math.max(...values).toFixed(1)} ms`;
+}
+
+/**
+ * Times every `paused` message of the page's workers: from its arrival to the end of the next
+ * frame (a task posted from the frame callback runs after that frame's layout and paint).
+ */
+function timePauses() {
+  const times = /** @type {number[]} */ ([]);
+  Object.assign(window, { vexPauseTimes: times });
+  const channel = new MessageChannel();
+  /** @type {number[]} */
+  const started = [];
+  channel.port1.onmessage = () => times.push(performance.now() - /** @type {number} */ (started.shift()));
+  const add = Worker.prototype.addEventListener;
+  Worker.prototype.addEventListener = function (type, listener, options) {
+    if (type === 'message' && typeof listener === 'function') {
+      const inner = listener;
+      listener = function (event) {
+        if (event.data?.type === 'paused') {
+          started.push(performance.now());
+          requestAnimationFrame(() => channel.port2.postMessage(null));
+        }
+        return inner.call(this, event);
+      };
+    }
+    return add.call(this, type, listener, options);
+  };
+}
+
+try {
+  const page = await bench.open({ init: timePauses });
+
+  /** @type {number[]} */
+  const printing = [];
+  await setCode(page, PRINTING);
+  for (let round = 0; round < ROUNDS; round += 1) {
+    const elapsed = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const start = performance.now();
+          /** @type {HTMLButtonElement} */ (document.getElementById('run')).click();
+          const check = () => {
+            const status = document.getElementById('status')?.textContent;
+            // Fully shown: the console scrolled to its end, where the gutter numbers the empty
+            // line after the 20 000th.
+            const last = document.querySelector('#output-lines .gutter-row:last-child');
+            if (status === 'Ολοκληρώθηκε' && last?.textContent === '20001') resolve(performance.now() - start);
+            else if (status !== 'Εκτέλεση…' && status !== 'Ολοκληρώθηκε') resolve(NaN);
+            else requestAnimationFrame(check);
+          };
+          requestAnimationFrame(check);
+        }),
+    );
+    if (Number.isNaN(elapsed)) throw new Error(`the printing run ended with «${await page.textContent('#status')}»`);
+    printing.push(/** @type {number} */ (elapsed));
+  }
+  console.log(`20 000 printed lines, run to fully shown`.padEnd(60) + ` ${figures(printing)}  (target 2 s)`);
+
+  await setCode(page, ARRAY);
+  await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length === 10);
+  await page.click('#code-lines .gutter-row[data-line="7"]');
+  for (let round = 0; round < ROUNDS; round += 1) {
+    await page.click('#run');
+    await waitStatus(page, 'Παύση στη γραμμή 8');
+    await page.keyboard.press('F7');
+    await waitStatus(page, 'Παύση στη γραμμή 9');
+    await page.click('#stop');
+    await waitStatus(page, 'Διακόπηκε');
+  }
+  await page.waitForTimeout(100);
+  const pauses = /** @type {number[]} */ (await page.evaluate(() => /** @type {any} */ (window).vexPauseTimes));
+  const first = pauses.filter((_, i) => i % 2 === 0);
+  const next = pauses.filter((_, i) => i % 2 === 1);
+  console.log(`pause with a 10 000-element array, to shown frame`.padEnd(60) + ` ${figures(first)}  (target 16 ms)`);
+  console.log(`next step of the same run, to shown frame`.padEnd(60) + ` ${figures(next)}  (target 16 ms)`);
+  await page.close();
+} finally {
+  await bench.close();
+}

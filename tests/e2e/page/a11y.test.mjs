@@ -1,0 +1,87 @@
+// Accessibility audit of the workbench page with axe-core, in both themes: at rest, paused with
+// the variables shown, and with the about dialog open. No serious or critical violation is
+// allowed, except the colour contrasts that the workbench's palette prescribes (listed below).
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { setCode, startWorkbench, waitStatus } from './workbench.mjs';
+
+const AXE = fileURLToPath(new URL('../../../node_modules/axe-core/axe.min.js', import.meta.url));
+
+// Text and background pairs of the light palette below 4.5:1, kept as the palette states them.
+const PALETTE_CONTRASTS = new Set([
+  '#728591/#fbfcfd', // small texts of a panel head: status, language name (3.73)
+  '#82909a/#ffffff', // editor foot: hint and caret line (3.27)
+  '#7f8f98/#f3f6f8', // footer (3.07)
+  '#788995/#f2f6f9', // line numbers of the gutters (3.32)
+]);
+
+/** @type {Awaited<ReturnType<typeof startWorkbench>>} */
+let bench;
+before(async () => {
+  // The audit's script is injected into the page, which the page's own policy would refuse.
+  bench = await startWorkbench({ bypassCSP: true });
+});
+after(async () => {
+  await bench?.close();
+  assert.deepEqual(bench?.problems ?? [], []);
+});
+
+/**
+ * Serious and critical violations that the palette does not explain, as readable lines.
+ * @param {import('playwright-core').Page} page
+ */
+async function audit(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE });
+  const found = await page.evaluate(async () => {
+    const result = await /** @type {any} */ (window).axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.flatMap((/** @type {any} */ violation) =>
+      violation.nodes
+        .filter((/** @type {any} */ node) => node.impact === 'serious' || node.impact === 'critical')
+        .map((/** @type {any} */ node) => ({
+          rule: violation.id,
+          target: node.target.join(' '),
+          colours: node.any?.[0]?.data?.fgColor ? `${node.any[0].data.fgColor}/${node.any[0].data.bgColor}` : '',
+        })),
+    );
+  });
+  return found
+    .filter((v) => !(v.rule === 'color-contrast' && PALETTE_CONTRASTS.has(v.colours)))
+    .map((v) => `${v.rule}: ${v.target} ${v.colours}`.trim());
+}
+
+const PROGRAM = [
+  'ΠΡΟΓΡΑΜΜΑ Έλεγχος',
+  'ΜΕΤΑΒΛΗΤΕΣ',
+  '  ΑΚΕΡΑΙΕΣ: α, Π[3]',
+  '  ΧΑΡΑΚΤΗΡΕΣ: όνομα',
+  'ΑΡΧΗ',
+  "  όνομα <- 'Ελένη'",
+  '  Π[2] <- 5',
+  '  α <- 1',
+  '  ΑΝ α > 0 ΤΟΤΕ',
+  "    ΓΡΑΨΕ 'θετικός'",
+  '  ΤΕΛΟΣ_ΑΝ',
+  'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+].join('\n');
+
+for (const theme of ['light', 'dark']) {
+  test(`the page in the ${theme} theme passes the audit at rest, paused with variables and with the about dialog`, async () => {
+    const page = await bench.open();
+    if (theme === 'dark') await page.click('#theme-toggle');
+    assert.equal(await page.getAttribute('html', 'data-theme'), theme);
+    assert.deepEqual(await audit(page), [], 'at rest');
+
+    await setCode(page, PROGRAM);
+    await page.click('#code-lines .gutter-row[data-line="9"]');
+    await page.click('#run');
+    await waitStatus(page, 'Παύση στη γραμμή 10');
+    assert.ok((await page.locator('#variables-body td').count()) >= 10);
+    assert.equal(await page.textContent('#condition-value'), 'ΑΛΗΘΗΣ');
+    assert.deepEqual(await audit(page), [], 'paused');
+
+    await page.click('#about-button');
+    assert.deepEqual(await audit(page), [], 'about dialog');
+    await page.close();
+  });
+}

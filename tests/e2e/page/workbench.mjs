@@ -1,0 +1,226 @@
+// The workbench in headless Chromium for the page's browser tests: `make serve` on a free port,
+// one fresh Chromium profile per test file, and the steps a user takes on the page.
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
+
+const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+/** @returns {Promise<number>} */
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = /** @type {import('node:net').AddressInfo} */ (probe.address());
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+/**
+ * Starts `make serve` and waits for its address. VEX_PAGE_URL names a server that is already
+ * running instead (for instance one started by hand with `make serve`).
+ * @returns {Promise<{ url: string, stop: () => void }>}
+ */
+async function serve() {
+  if (process.env.VEX_PAGE_URL) return { url: process.env.VEX_PAGE_URL, stop: () => {} };
+  const port = await freePort();
+  const child = spawn('make', ['-s', 'serve', `PORT=${port}`], {
+    cwd: ROOT,
+    detached: true,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let log = '';
+  const url = await new Promise((resolve, reject) => {
+    const onData = (/** @type {Buffer} */ chunk) => {
+      log += chunk.toString();
+      const found = /VEX: (http:\/\/\S+)/.exec(log);
+      if (found) resolve(found[1]);
+    };
+    child.stdout.on('data', onData);
+    child.stderr.on('data', onData);
+    child.once('exit', (code) => reject(new Error(`make serve ended (${code}):\n${log}`)));
+  });
+  const stop = () => {
+    try {
+      process.kill(-(child.pid ?? 0), 'SIGTERM');
+    } catch {
+      // Already gone.
+    }
+  };
+  return { url, stop };
+}
+
+/**
+ * One server and one browser profile for a test file.
+ * @param {{ viewport?: { width: number, height: number }, bypassCSP?: boolean }} [options]
+ *   bypassCSP lets a test inject its own scripts (the accessibility audit)
+ */
+export async function startWorkbench(options = {}) {
+  const server = await serve();
+  const profile = await mkdtemp(join(tmpdir(), 'vex-page-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport: options.viewport ?? { width: 1360, height: 900 },
+    acceptDownloads: true,
+    bypassCSP: options.bypassCSP ?? false,
+  });
+  /** @type {string[]} */
+  const problems = [];
+
+  return {
+    url: server.url,
+    context,
+    problems,
+    /**
+     * A page on the workbench with the stored settings cleared.
+     * @param {{ keepSettings?: boolean, init?: () => void }} [how]
+     *   init runs in the page before its own scripts, at every load
+     */
+    async open(how = {}) {
+      const page = await context.newPage();
+      if (how.init) await page.addInitScript(how.init);
+      page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+      page.on('console', (message) => {
+        if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+      });
+      // Dialogs nobody expects are dismissed by Playwright; a test answers the ones it expects.
+      await page.goto(server.url);
+      if (!how.keepSettings) {
+        await page.evaluate(() => localStorage.clear());
+        await page.reload();
+      }
+      await page.waitForFunction(() => document.getElementById('status')?.textContent === 'Έτοιμο');
+      return page;
+    },
+    async close() {
+      await context.close().catch(() => {});
+      server.stop();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** @typedef {import('playwright-core').Page} Page */
+
+/**
+ * Puts a program into the code editor as a paste would.
+ * @param {Page} page
+ * @param {string} text
+ */
+export async function setCode(page, text) {
+  await page.fill('#code', text);
+}
+
+/**
+ * @param {Page} page
+ * @param {string | RegExp} expected
+ */
+export async function waitStatus(page, expected) {
+  const pattern = typeof expected === 'string' ? `^${escapeRegExp(expected)}$` : expected.source;
+  try {
+    await page.waitForFunction(
+      (source) => new RegExp(source).test(document.getElementById('status')?.textContent ?? ''),
+      pattern,
+      { timeout: 15000 },
+    );
+  } catch (error) {
+    const shown = await page.evaluate(() => ({
+      status: document.getElementById('status')?.textContent,
+      error: document.getElementById('error')?.textContent,
+      output: document.getElementById('output')?.textContent?.slice(-300),
+    }));
+    throw new Error(`status never became ${expected}: ${JSON.stringify(shown)}`, { cause: error });
+  }
+}
+
+/** @param {string} text */
+function escapeRegExp(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+/** @param {Page} page */
+export function consoleText(page) {
+  return page.evaluate(() => document.getElementById('output')?.textContent ?? '');
+}
+
+/** @param {Page} page */
+export function errorText(page) {
+  return page.evaluate(() => {
+    const box = /** @type {HTMLElement} */ (document.getElementById('error'));
+    return box.hidden ? null : box.textContent;
+  });
+}
+
+/**
+ * The selected text of the code editor.
+ * @param {Page} page
+ */
+export function selectedCode(page) {
+  return page.evaluate(() => {
+    const code = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
+    return code.value.slice(code.selectionStart, code.selectionEnd);
+  });
+}
+
+/**
+ * Rows of the variables panel as [name, value] pairs, in view order.
+ * @param {Page} page
+ */
+export function variableRows(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('#variables-body tr:not(.variables-spacer)')].map((row) =>
+      [...row.querySelectorAll('td')].map((cell) => cell.textContent),
+    ),
+  );
+}
+
+/**
+ * Answers the live console field.
+ * @param {Page} page
+ * @param {string} value
+ */
+export async function answer(page, value) {
+  await page.waitForSelector('#output .console-input');
+  await page.fill('#output .console-input', value);
+  await page.press('#output .console-input', 'Enter');
+}
+
+/**
+ * Opens a file through the toolbar's chooser.
+ * @param {Page} page
+ * @param {string} name
+ * @param {Uint8Array | Buffer} bytes
+ */
+export async function openFile(page, name, bytes) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#open');
+  await (await chooser).setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(bytes) });
+}
+
+/** @param {Page} page */
+export function gutterRows(page, id = 'code-lines') {
+  return page.evaluate(
+    (gutter) =>
+      [...document.querySelectorAll(`#${gutter} .gutter-row`)].map((row) =>
+        [...row.children].map((cell) => cell.textContent).join(' '),
+      ),
+    id,
+  );
+}

@@ -1,0 +1,450 @@
+// @ts-check
+// Line gutters of the code editor, the input-data editor and the console. Each logical line
+// gets its number; every further visual row of a soft-wrapped line gets "&". The code gutter's
+// rows are also the breakpoint buttons.
+//
+// Two costs are kept proportional to what changed or what is seen, so that a console of 100 000
+// lines or a long program stays quick:
+// - measuring wrapped lines takes a layout, so a gutter measures only the lines that changed
+//   since its last rendering (a growing console measures only its new lines), and all of them
+//   again only when the width or the font changes;
+// - only the rows near the visible part of the area are built; the rows above them are one
+//   spacer whose height is the sum of their visual rows.
+
+const BREAKPOINT_SET = (/** @type {number} */ line) => `Σημείο διακοπής στη γραμμή ${line + 1}. Κλικ για αφαίρεση`;
+const BREAKPOINT_ADD = 'Κλικ για προσθήκη σημείου διακοπής';
+const FALLBACK_LINE_HEIGHT = 28;
+/** Visual rows built beyond each edge of the visible part. */
+const OVERSCAN = 12;
+
+/**
+ * @typedef {object} Gutter
+ * @property {HTMLElement} area the text field or the console
+ * @property {HTMLElement} gutter
+ * @property {HTMLElement} content the block of rows, shifted with the area's scrolling
+ * @property {HTMLElement} spacer stands for the rows above the built ones
+ * @property {HTMLElement} rows the built rows
+ * @property {HTMLElement} measurer
+ * @property {boolean} isCode rows are breakpoint buttons
+ * @property {boolean} isOutput the text is the console's shown text, not an editor value
+ * @property {string} lastText
+ * @property {number} lastWidth
+ * @property {string} font the area's font at the last measuring
+ * @property {string[]} lines logical lines at the last rendering
+ * @property {number[]} counts visual rows of each logical line then
+ * @property {Float64Array} starts visual row at which each line starts (one more entry: the total)
+ * @property {number} rowHeight pixels of one visual row
+ * @property {number} padTop the area's top padding
+ * @property {number} first first line built (−1: none)
+ * @property {number} end line after the last one built
+ * @property {boolean} scheduled an update waits for the next frame
+ * @property {number} tabStop the line whose row is in the Tab order (code gutter)
+ */
+
+/**
+ * @typedef {object} LineNumbersOptions
+ * @property {HTMLTextAreaElement} code
+ * @property {HTMLTextAreaElement} input
+ * @property {HTMLElement} output
+ * @property {HTMLElement} codeLines
+ * @property {HTMLElement} inputLines
+ * @property {HTMLElement} outputLines
+ * @property {Set<number>} [breakpoints]
+ * @property {(line: number) => void} [onToggleBreakpoint]
+ */
+
+/** @type {Gutter | null} */
+let codeGutter = null;
+/** @type {Set<number>} */
+let marks = new Set();
+
+/** @param {LineNumbersOptions} options */
+export function initLineNumbers(options) {
+  marks = options.breakpoints ?? new Set();
+  const onToggle = options.onToggleBreakpoint ?? (() => {});
+
+  const code = bind(options.code, options.codeLines, { isCode: true, isOutput: false });
+  const input = bind(options.input, options.inputLines, { isCode: false, isOutput: false });
+  const output = bind(options.output, options.outputLines, { isCode: false, isOutput: true });
+  const all = [code, input, output];
+  codeGutter = code;
+
+  /** @param {Gutter} g */
+  const schedule = (g) => {
+    if (g.scheduled) return;
+    g.scheduled = true;
+    requestAnimationFrame(() => {
+      g.scheduled = false;
+      update(g, false);
+    });
+  };
+
+  for (const g of all) {
+    g.area.addEventListener('scroll', () => paint(g, g.area.scrollTop), { passive: true });
+    if (!g.isOutput) g.area.addEventListener('input', () => schedule(g));
+    new ResizeObserver(() => schedule(g)).observe(g.area);
+  }
+  new MutationObserver(() => schedule(output)).observe(output.area, {
+    childList: true,
+    characterData: true,
+    subtree: true,
+  });
+
+  document.addEventListener('vex:breakpoints', () => {
+    update(code, false);
+    paint(code, code.area.scrollTop, true);
+  });
+  document.addEventListener('vex:position', () => {
+    update(code, false);
+    update(input, false);
+  });
+  // Layout changes come in bursts (a dragged divider): one update per frame is enough.
+  document.addEventListener('vex:layout', () => {
+    for (const g of all) schedule(g);
+  });
+  // A font that arrives late (the code font is swapped in) changes every wrap.
+  document.fonts?.addEventListener('loadingdone', () => {
+    for (const g of all) update(g, true);
+  });
+
+  // Buttons whose handlers change texts or visibility without an edit event.
+  const refreshAfter = ['tab-code', 'tab-input', 'open', 'format-code', 'new', 'glossa', 'pseudo', 'run', 'step-into', 'step-over'];
+  for (const id of refreshAfter) {
+    document.getElementById(id)?.addEventListener('click', () => {
+      setTimeout(() => {
+        for (const g of all) update(g, false);
+      }, 0);
+    });
+  }
+
+  bindBreakpointButtons(code, onToggle);
+  for (const g of all) update(g, false);
+}
+
+/**
+ * Where a line of the code editor stands: its top (from the top of the text, the top padding
+ * included) and its height with its wrapped continuations; null when the gutter does not know it.
+ * @param {number} line 0-based
+ * @returns {{ top: number, height: number } | null}
+ */
+export function codeLineBox(line) {
+  const g = codeGutter;
+  if (!g || line < 0 || line >= g.counts.length) return null;
+  return { top: g.padTop + g.starts[line] * g.rowHeight, height: g.counts[line] * g.rowHeight };
+}
+
+/**
+ * @param {HTMLElement} area
+ * @param {HTMLElement} gutter
+ * @param {{ isCode: boolean, isOutput: boolean }} kind
+ * @returns {Gutter}
+ */
+function bind(area, gutter, kind) {
+  const content = document.createElement('div');
+  content.className = 'line-numbers';
+  const spacer = document.createElement('div');
+  spacer.className = 'gutter-spacer';
+  const rows = document.createElement('div');
+  rows.className = 'gutter-rows';
+  content.append(spacer, rows);
+  gutter.replaceChildren(content);
+  const measurer = document.createElement('div');
+  measurer.className = 'vex-wrap-measurer';
+  measurer.setAttribute('aria-hidden', 'true');
+  document.body.append(measurer);
+  return {
+    area,
+    gutter,
+    content,
+    spacer,
+    rows,
+    measurer,
+    ...kind,
+    lastText: '',
+    lastWidth: -1,
+    font: '',
+    lines: [],
+    counts: [],
+    starts: new Float64Array(1),
+    rowHeight: FALLBACK_LINE_HEIGHT,
+    padTop: 0,
+    first: -1,
+    end: -1,
+    scheduled: false,
+    tabStop: 0,
+  };
+}
+
+/** @param {Gutter} g */
+function shownText(g) {
+  if (g.isOutput) return g.area.textContent ?? '';
+  return /** @type {HTMLTextAreaElement} */ (g.area).value;
+}
+
+/**
+ * Brings a gutter up to date with its area's text and width.
+ * @param {Gutter} g
+ * @param {boolean} remeasure measure every line again even if text and width are unchanged
+ */
+function update(g, remeasure) {
+  const area = g.area;
+  if (area.hidden || area.clientWidth === 0) return; // brought up to date when shown
+  const scrollTop = area.scrollTop;
+  const style = getComputedStyle(area);
+  const width = Math.max(
+    1,
+    area.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0),
+  );
+  const font = `${style.fontFamily}|${style.fontSize}|${style.fontWeight}|${style.letterSpacing}|${style.lineHeight}|${style.tabSize}`;
+  const text = shownText(g);
+  let changed = false;
+  if (remeasure || width !== g.lastWidth || font !== g.font) {
+    const lines = text === g.lastText ? g.lines : text.split('\n');
+    g.counts = measure(g, lines, style, width);
+    g.lines = lines;
+    g.lastWidth = width;
+    g.font = font;
+    changed = true;
+  } else if (text !== g.lastText) {
+    const next = text.startsWith(g.lastText) ? appendedLines(g, text) : text.split('\n');
+    const { from, oldEnd, newEnd } = changedRange(g.lines, next);
+    const counts = measure(g, next.slice(from, newEnd), style, width);
+    g.counts = replaceSlice(g.counts, from, oldEnd, counts);
+    g.lines = next;
+    changed = true;
+  }
+  g.lastText = text;
+  if (changed) {
+    g.rowHeight = parseFloat(style.lineHeight) || FALLBACK_LINE_HEIGHT;
+    g.padTop = parseFloat(style.paddingTop) || 0;
+    g.starts = startsOf(g.counts);
+  }
+  paint(g, scrollTop, changed);
+}
+
+/**
+ * The lines of a text that extends the last one: only its tail is split.
+ * @param {Gutter} g
+ * @param {string} text
+ */
+function appendedLines(g, text) {
+  const tail = text.slice(g.lastText.lastIndexOf('\n') + 1).split('\n');
+  return g.lines.slice(0, Math.max(0, g.lines.length - 1)).concat(tail);
+}
+
+/**
+ * The range of lines that differ: old lines [from, oldEnd) became new lines [from, newEnd).
+ * @param {string[]} before
+ * @param {string[]} after
+ */
+export function changedRange(before, after) {
+  const shortest = Math.min(before.length, after.length);
+  let from = 0;
+  while (from < shortest && before[from] === after[from]) from += 1;
+  let tail = 0;
+  while (
+    tail < shortest - from &&
+    before[before.length - 1 - tail] === after[after.length - 1 - tail]
+  ) {
+    tail += 1;
+  }
+  return { from, oldEnd: before.length - tail, newEnd: after.length - tail };
+}
+
+/**
+ * A list with items [from, to) replaced; appending reuses the list. No argument spreading:
+ * lists may hold a hundred thousand lines.
+ * @template T
+ * @param {T[]} list
+ * @param {number} from
+ * @param {number} to
+ * @param {T[]} items
+ * @returns {T[]}
+ */
+function replaceSlice(list, from, to, items) {
+  if (to === list.length) {
+    list.length = from;
+    for (const item of items) list.push(item);
+    return list;
+  }
+  return list.slice(0, from).concat(items, list.slice(to));
+}
+
+/**
+ * Visual row at which each line starts, and the total after the last line.
+ * @param {number[]} counts
+ */
+function startsOf(counts) {
+  const starts = new Float64Array(counts.length + 1);
+  for (let i = 0; i < counts.length; i += 1) starts[i + 1] = starts[i] + counts[i];
+  return starts;
+}
+
+/**
+ * The line that holds a visual row.
+ * @param {Float64Array} starts
+ * @param {number} row
+ */
+function lineAtRow(starts, row) {
+  let low = 0;
+  let high = starts.length - 2;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (starts[mid] <= row) low = mid;
+    else high = mid - 1;
+  }
+  return Math.max(0, low);
+}
+
+/**
+ * Builds the rows near the visible part and shifts them with the area's scrolling.
+ * @param {Gutter} g
+ * @param {number} scrollTop
+ * @param {boolean} [rebuild] the lines or the breakpoints changed: build the rows afresh
+ */
+function paint(g, scrollTop, rebuild = false) {
+  g.content.style.transform = `translateY(${-scrollTop}px)`;
+  const total = g.counts.length;
+  if (total === 0) return;
+  const height = g.area.clientHeight || 600;
+  const topRow = Math.floor((scrollTop - g.padTop) / g.rowHeight) - OVERSCAN;
+  const bottomRow = Math.ceil((scrollTop + height - g.padTop) / g.rowHeight) + OVERSCAN;
+  const first = lineAtRow(g.starts, Math.max(0, topRow));
+  let end = lineAtRow(g.starts, Math.max(0, bottomRow)) + 1;
+  end = Math.min(total, end);
+  if (!rebuild && first === g.first && end === g.end) return;
+
+  const focused = g.isCode && g.rows.contains(document.activeElement) ? Number(/** @type {HTMLElement} */ (document.activeElement).dataset.line) : -1;
+  g.first = first;
+  g.end = end;
+  g.spacer.style.height = `${g.starts[first] * g.rowHeight}px`;
+  const fragment = document.createDocumentFragment();
+  if (g.isCode && (g.tabStop < first || g.tabStop >= end)) g.tabStop = first;
+  for (let line = first; line < end; line += 1) fragment.append(makeRow(g, line));
+  g.rows.replaceChildren(fragment);
+  if (focused >= 0) rowOf(g, focused)?.focus({ preventScroll: true });
+}
+
+/**
+ * @param {Gutter} g
+ * @param {number} line
+ */
+function makeRow(g, line) {
+  const row = document.createElement('div');
+  row.className = 'gutter-row';
+  row.dataset.line = String(line);
+  const number = document.createElement('div');
+  number.className = 'gutter-visual-line';
+  number.textContent = String(line + 1);
+  row.append(number);
+  for (let i = 1; i < g.counts[line]; i += 1) {
+    const more = document.createElement('div');
+    more.className = 'gutter-visual-line gutter-continuation';
+    more.setAttribute('aria-hidden', 'true');
+    more.textContent = '&';
+    row.append(more);
+  }
+  if (g.isCode) {
+    const mark = marks.has(line);
+    row.classList.toggle('has-breakpoint', mark);
+    row.setAttribute('role', 'button');
+    row.tabIndex = line === g.tabStop ? 0 : -1;
+    row.title = mark ? BREAKPOINT_SET(line) : BREAKPOINT_ADD;
+    // The spoken name carries the line number the row shows.
+    row.setAttribute('aria-label', mark ? BREAKPOINT_SET(line) : `Γραμμή ${line + 1}. ${BREAKPOINT_ADD}`);
+    row.setAttribute('aria-pressed', String(mark));
+  }
+  return row;
+}
+
+/**
+ * @param {Gutter} g
+ * @param {number} line
+ * @returns {HTMLElement | null}
+ */
+function rowOf(g, line) {
+  return g.rows.querySelector(`.gutter-row[data-line="${line}"]`);
+}
+
+/**
+ * @param {Gutter} g
+ * @param {(line: number) => void} onToggle
+ */
+function bindBreakpointButtons(g, onToggle) {
+  /** @param {EventTarget | null} target */
+  const rowAt = (target) =>
+    target instanceof Element ? /** @type {HTMLElement | null} */ (target.closest('.gutter-row')) : null;
+  g.gutter.addEventListener('click', (event) => {
+    const row = rowAt(event.target);
+    if (row) onToggle(Number(row.dataset.line));
+  });
+  g.gutter.addEventListener('focusin', (event) => {
+    const row = rowAt(event.target);
+    if (row) g.tabStop = Number(row.dataset.line);
+  });
+  g.gutter.addEventListener('keydown', (event) => {
+    const row = rowAt(event.target);
+    if (!row) return;
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      onToggle(Number(row.dataset.line));
+      return;
+    }
+    const step = event.key === 'ArrowDown' ? 1 : event.key === 'ArrowUp' ? -1 : 0;
+    const line = Number(row.dataset.line) + step;
+    if (step === 0 || line < 0 || line >= g.counts.length) return;
+    event.preventDefault();
+    // Bring the line into view (the rows follow the editor's scrolling), then focus its row.
+    const area = g.area;
+    const top = g.padTop + g.starts[line] * g.rowHeight;
+    const bottom = top + g.counts[line] * g.rowHeight;
+    if (top < area.scrollTop) area.scrollTop = top;
+    else if (bottom > area.scrollTop + area.clientHeight) area.scrollTop = bottom - area.clientHeight;
+    g.tabStop = line;
+    paint(g, area.scrollTop, true);
+    rowOf(g, line)?.focus({ preventScroll: true });
+  });
+}
+
+/**
+ * Counts the visual rows of each line, all measured in one batch.
+ * @param {Gutter} g
+ * @param {string[]} lines
+ * @param {CSSStyleDeclaration} style
+ * @param {number} width
+ * @returns {number[]}
+ */
+function measure(g, lines, style, width) {
+  /** @type {number[]} */
+  const counts = new Array(lines.length).fill(1);
+  // No glyph of the code font or its fallbacks is wider than two ems, so a line that short
+  // cannot wrap: most console lines are never laid out here.
+  const fitting = Math.floor(width / (2 * (parseFloat(style.fontSize) || 16)));
+  const fragment = document.createDocumentFragment();
+  /** @type {Array<[number, HTMLElement]>} */
+  const blocks = [];
+  for (let i = 0; i < lines.length; i += 1) {
+    if (lines[i].length <= fitting) continue;
+    const block = document.createElement('div');
+    block.className = 'vex-measured-line';
+    block.textContent = lines[i];
+    blocks.push([i, block]);
+    fragment.append(block);
+  }
+  if (blocks.length === 0) return counts;
+  const m = g.measurer;
+  m.style.width = `${width}px`;
+  m.style.fontFamily = style.fontFamily;
+  m.style.fontSize = style.fontSize;
+  m.style.fontWeight = style.fontWeight;
+  m.style.letterSpacing = style.letterSpacing;
+  m.style.lineHeight = style.lineHeight;
+  m.style.tabSize = style.tabSize;
+  const lineHeight = parseFloat(style.lineHeight) || FALLBACK_LINE_HEIGHT;
+  m.replaceChildren(fragment);
+  for (const [i, block] of blocks) {
+    counts[i] = Math.max(1, Math.round(block.getBoundingClientRect().height / lineHeight));
+  }
+  m.replaceChildren();
+  return counts;
+}

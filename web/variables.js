@@ -1,0 +1,409 @@
+// @ts-check
+// The variables panel: the scope shown at a pause, one row per variable and per array element,
+// and the latest tested condition. Arrays may hold millions of elements, so only the rows in
+// view are built; an element is found by binary search in the array's list of assigned cells.
+
+import { readSetting, writeSetting } from './storage.js';
+
+const ROW_HEIGHT = 27;
+const ROWS_ABOVE = 6;
+const ROWS_EXTRA = 14;
+const MIN_WIDTH = 175;
+const MAX_WIDTH = 580;
+const DEFAULT_WIDTH = 270;
+const KEY_STEP = 20;
+const DEFAULT_TITLE = 'Μεταβλητές';
+/** Size of a Ψευδογλώσσα array, which declares none: rows go up to the highest assigned index. */
+export const IMPLICIT_SIZE = 2147483647;
+/** Browsers stop laying out content taller than about 2^25 px; beyond this the scroll is scaled. */
+const MAX_SCROLL_HEIGHT = 16_000_000;
+
+/**
+ * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[],
+ *             values?: Array<Array<number|string>> }} SnapshotRow
+ * @typedef {{ name: string, rows: SnapshotRow[] }} Snapshot
+ * @typedef {{ start: number, length: number, name: string, value: string,
+ *             values: Array<Array<number|string>> | null, columns: number }} Group
+ *   columns: 0 for a scalar or a one-dimensional array, the size of the second dimension otherwise
+ */
+
+/**
+ * Expands snapshot rows into groups of display rows.
+ * @param {SnapshotRow[]} rows
+ * @returns {{ groups: Group[], total: number }}
+ */
+export function expandRows(rows) {
+  /** @type {Group[]} */
+  const groups = [];
+  let start = 0;
+  for (const row of rows) {
+    if (!row.array) {
+      groups.push({ start, length: 1, name: row.name, value: row.value ?? '', values: null, columns: 0 });
+      start += 1;
+      continue;
+    }
+    const shape = arrayShape(row.dims ?? [], row.values ?? []);
+    if (!shape) continue;
+    groups.push({ start, length: shape.length, name: row.name, value: '', values: row.values ?? [], columns: shape.columns });
+    start += shape.length;
+  }
+  return { groups, total: start };
+}
+
+/** @param {number} n */
+function isCount(n) {
+  return Number.isSafeInteger(n) && n >= 0;
+}
+
+/**
+ * Number of display rows of an array, or null when it cannot be shown.
+ * @param {number[]} dims
+ * @param {Array<Array<number|string>>} values assigned cells in ascending index order
+ * @returns {{ length: number, columns: number } | null}
+ */
+function arrayShape(dims, values) {
+  if (dims.length === 1) {
+    let size = dims[0];
+    if (size === IMPLICIT_SIZE) size = values.length ? Number(values[values.length - 1][0]) : 0;
+    return isCount(size) ? { length: size, columns: 0 } : null;
+  }
+  if (dims.length === 2) {
+    let [rows, columns] = dims;
+    if (rows === IMPLICIT_SIZE) rows = values.length ? Number(values[values.length - 1][0]) : 0;
+    if (columns === IMPLICIT_SIZE) {
+      columns = 0;
+      for (const cell of values) columns = Math.max(columns, Number(cell[1]));
+    }
+    if (!isCount(rows) || !isCount(columns) || !isCount(rows * columns)) return null;
+    return { length: rows * columns, columns };
+  }
+  return null;
+}
+
+/**
+ * Name and value of display row k.
+ * @param {Group[]} groups
+ * @param {number} k
+ * @returns {{ name: string, value: string }}
+ */
+export function displayRow(groups, k) {
+  let low = 0;
+  let high = groups.length - 1;
+  while (low <= high) {
+    const mid = (low + high) >> 1;
+    const g = groups[mid];
+    if (k < g.start) high = mid - 1;
+    else if (k >= g.start + g.length) low = mid + 1;
+    else return groupRow(g, k - g.start);
+  }
+  return { name: '', value: '' };
+}
+
+/**
+ * @param {Group} g
+ * @param {number} n row within the group
+ */
+function groupRow(g, n) {
+  if (!g.values) return { name: g.name, value: g.value };
+  if (g.columns === 0) {
+    const i = n + 1;
+    return { name: `${g.name}[${i}]`, value: cellText(g.values, n, i, 0) };
+  }
+  const i = Math.floor(n / g.columns) + 1;
+  const j = (n % g.columns) + 1;
+  return { name: `${g.name}[${i},${j}]`, value: cellText(g.values, n, i, j) };
+}
+
+/**
+ * The text of cell (i) or (i, j), or empty text when it was never assigned.
+ * @param {Array<Array<number|string>>} values ascending by index
+ * @param {number} guess where the cell stands when every cell is assigned
+ * @param {number} i
+ * @param {number} j 0 for a one-dimensional array
+ */
+function cellText(values, guess, i, j) {
+  /** @param {Array<number|string>} cell */
+  const compare = (cell) => {
+    const di = Number(cell[0]) - i;
+    return di !== 0 || j === 0 ? di : Number(cell[1]) - j;
+  };
+  const direct = values[guess];
+  if (direct && compare(direct) === 0) return String(direct[direct.length - 1]);
+  let low = 0;
+  let high = values.length - 1;
+  while (low <= high) {
+    const mid = (low + high) >> 1;
+    const order = compare(values[mid]);
+    if (order === 0) return String(values[mid][values[mid].length - 1]);
+    if (order < 0) low = mid + 1;
+    else high = mid - 1;
+  }
+  return '';
+}
+
+/**
+ * @param {string} id
+ * @returns {HTMLElement}
+ */
+function byId(id) {
+  const element = document.getElementById(id);
+  if (!element) throw new Error(`Program error: missing #${id}`);
+  return element;
+}
+
+/** @type {{ shell: HTMLElement, panel: HTMLElement, divider: HTMLElement, toggle: HTMLElement,
+ *           hide: HTMLElement, title: HTMLElement, condition: HTMLElement, scroller: HTMLElement,
+ *           body: HTMLElement } | null} */
+let view = null;
+/** @type {Group[]} */
+let groups = [];
+let total = 0;
+let conditionText = '';
+let conditionPending = false;
+let width = DEFAULT_WIDTH;
+let paintQueued = false;
+// The scroller's height and offset, kept from its own events so that painting reads no layout.
+let viewHeight = 0;
+let scrollOffset = 0;
+/** @type {number | null} */
+let dragPointer = null;
+
+/** Whether the panel is shown (its visibility is a persisted preference). */
+export function variablesVisible() {
+  return Boolean(view && !view.shell.classList.contains('variables-hidden'));
+}
+
+export function initVariablesPanel() {
+  view = {
+    shell: byId('workspace-shell'),
+    panel: byId('variables-panel'),
+    divider: byId('variables-divider'),
+    toggle: byId('variables-toggle'),
+    hide: byId('variables-hide'),
+    title: byId('variables-title'),
+    condition: byId('condition-value'),
+    scroller: byId('variables-scroll'),
+    body: byId('variables-body'),
+  };
+  const stored = Number(readSetting('vex.variablesWidth'));
+  setWidth(Number.isFinite(stored) && stored !== 0 ? stored : DEFAULT_WIDTH);
+  setVisible(readSetting('vex.variablesVisible') !== 'false');
+
+  const v = view;
+  v.toggle.addEventListener('click', () => setVisible(!variablesVisible()));
+  v.hide.addEventListener('click', () => setVisible(false));
+  v.scroller.addEventListener(
+    'scroll',
+    () => {
+      scrollOffset = v.scroller.scrollTop;
+      queuePaint();
+    },
+    { passive: true },
+  );
+  new ResizeObserver(() => {
+    viewHeight = v.scroller.clientHeight;
+    queuePaint();
+  }).observe(v.scroller);
+  viewHeight = v.scroller.clientHeight;
+  window.addEventListener('resize', queuePaint);
+  bindDivider(v.shell, v.divider);
+  bindValueCells(v.body);
+  renderVariables(null);
+}
+
+/**
+ * Shows a snapshot; null shows the empty panel.
+ * @param {Snapshot | null | undefined} snapshot
+ * @param {number} [_line] the paused line; recorded by the caller, not shown here
+ */
+export function renderVariables(snapshot, _line) {
+  if (!view) return;
+  const shot = snapshot ?? { name: '', rows: [] };
+  view.title.textContent = shot.name || DEFAULT_TITLE;
+  ({ groups, total } = expandRows(shot.rows ?? []));
+  view.condition.textContent = conditionPending ? conditionText : '';
+  conditionPending = false;
+  paint();
+}
+
+export function resetVariables() {
+  conditionPending = false;
+  if (view) view.scroller.scrollTop = 0;
+  scrollOffset = 0;
+  renderVariables({ name: DEFAULT_TITLE, rows: [] });
+}
+
+/**
+ * @param {number} _line
+ * @param {string} value "ΑΛΗΘΗΣ" or "ΨΕΥΔΗΣ"
+ */
+export function updateCondition(_line, value) {
+  conditionText = value;
+  conditionPending = true;
+  if (view) view.condition.textContent = value;
+}
+
+function queuePaint() {
+  if (paintQueued) return;
+  paintQueued = true;
+  requestAnimationFrame(() => {
+    paintQueued = false;
+    paint();
+  });
+}
+
+/** Builds the rows in view, with spacers standing for the rest. */
+function paint() {
+  if (!view) return;
+  const { scroller, body } = view;
+  const height = Math.max(viewHeight, ROW_HEIGHT);
+  const inView = Math.ceil(height / ROW_HEIGHT);
+  const fullHeight = total * ROW_HEIGHT;
+  // A smaller picture than the last one: the browser would clamp the scroll only after laying
+  // out the new rows, so clamp it here first.
+  const maxScroll = Math.max(0, Math.min(fullHeight, MAX_SCROLL_HEIGHT) + ROW_HEIGHT - height);
+  if (scrollOffset > maxScroll) {
+    scrollOffset = maxScroll;
+    scroller.scrollTop = maxScroll;
+  }
+  let first;
+  let end;
+  let topSpace;
+  if (fullHeight <= MAX_SCROLL_HEIGHT) {
+    first = Math.max(0, Math.floor(scrollOffset / ROW_HEIGHT) - ROWS_ABOVE);
+    end = Math.min(total, first + inView + ROWS_EXTRA);
+    topSpace = first * ROW_HEIGHT;
+  } else {
+    // Too tall to lay out: the scroll range maps proportionally onto the rows, so that the
+    // last rows stand fully below the table's head at the end of the range.
+    const fitting = Math.max(1, Math.floor((height - ROW_HEIGHT) / ROW_HEIGHT));
+    const range = Math.max(1, MAX_SCROLL_HEIGHT + ROW_HEIGHT - height);
+    const fraction = Math.min(1, Math.max(0, scrollOffset / range));
+    const top = Math.round(fraction * Math.max(0, total - fitting));
+    first = Math.max(0, top - ROWS_ABOVE);
+    end = Math.min(total, first + inView + ROWS_EXTRA);
+    topSpace = Math.max(0, scrollOffset - (top - first) * ROW_HEIGHT);
+  }
+  const contentHeight = Math.min(fullHeight, MAX_SCROLL_HEIGHT);
+  const bottomSpace = Math.max(0, contentHeight - topSpace - (end - first) * ROW_HEIGHT);
+
+  const fragment = document.createDocumentFragment();
+  if (topSpace > 0) fragment.append(spacer(topSpace));
+  for (let k = first; k < end; k += 1) {
+    const { name, value } = displayRow(groups, k);
+    fragment.append(row(name, value));
+  }
+  if (bottomSpace > 0) fragment.append(spacer(bottomSpace));
+  body.replaceChildren(fragment);
+}
+
+/** @param {number} height */
+function spacer(height) {
+  const tr = document.createElement('tr');
+  tr.className = 'variables-spacer';
+  tr.setAttribute('aria-hidden', 'true');
+  const td = document.createElement('td');
+  td.colSpan = 2;
+  td.style.height = `${height}px`;
+  tr.append(td);
+  return tr;
+}
+
+/**
+ * @param {string} name
+ * @param {string} value
+ */
+function row(name, value) {
+  const tr = document.createElement('tr');
+  const nameCell = document.createElement('td');
+  nameCell.className = 'variables-name';
+  nameCell.textContent = name;
+  const valueCell = document.createElement('td');
+  valueCell.className = 'variables-value';
+  valueCell.textContent = value;
+  if (value !== '') {
+    valueCell.title = value;
+    valueCell.setAttribute('aria-label', value);
+    valueCell.tabIndex = 0;
+  }
+  tr.append(nameCell, valueCell);
+  return tr;
+}
+
+/**
+ * A value cell shows its whole value in a message box (long texts are cut in the cell).
+ * @param {HTMLElement} body
+ */
+function bindValueCells(body) {
+  /** @param {EventTarget | null} target */
+  const show = (target) => {
+    const cell = target instanceof Element ? target.closest('td.variables-value') : null;
+    const value = cell?.textContent ?? '';
+    if (value !== '') window.alert(value);
+  };
+  body.addEventListener('click', (event) => show(event.target));
+  body.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' && event.key !== ' ') return;
+    if (!(event.target instanceof Element) || !event.target.matches('td.variables-value')) return;
+    event.preventDefault();
+    show(event.target);
+  });
+}
+
+/** @param {number} value */
+function setWidth(value) {
+  width = Math.min(MAX_WIDTH, Math.max(MIN_WIDTH, value));
+  if (!view) return;
+  view.shell.style.setProperty('--variables-width', `${width}px`);
+  view.divider.setAttribute('aria-valuenow', String(Math.round(width)));
+}
+
+/** @param {boolean} visible */
+export function setVisible(visible) {
+  if (!view) return;
+  view.shell.classList.toggle('variables-hidden', !visible);
+  view.toggle.setAttribute('aria-pressed', String(visible));
+  writeSetting('vex.variablesVisible', String(visible));
+  window.dispatchEvent(new Event('resize'));
+}
+
+/**
+ * @param {HTMLElement} shell
+ * @param {HTMLElement} divider
+ */
+function bindDivider(shell, divider) {
+  divider.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse' && event.button !== 0) return;
+    dragPointer = event.pointerId;
+    try {
+      divider.setPointerCapture(event.pointerId);
+    } catch {
+      // The document-level listeners below keep the drag without the capture.
+    }
+    event.preventDefault();
+  });
+  document.addEventListener('pointermove', (event) => {
+    if (dragPointer === null || event.pointerId !== dragPointer) return;
+    setWidth(shell.getBoundingClientRect().right - event.clientX);
+    window.dispatchEvent(new Event('resize'));
+    event.preventDefault();
+  });
+  /** @param {PointerEvent} event */
+  const end = (event) => {
+    if (dragPointer === null || event.pointerId !== dragPointer) return;
+    dragPointer = null;
+    try {
+      if (divider.hasPointerCapture(event.pointerId)) divider.releasePointerCapture(event.pointerId);
+    } catch {
+      // Already released.
+    }
+    if (event.type === 'pointerup') writeSetting('vex.variablesWidth', String(width));
+  };
+  document.addEventListener('pointerup', end);
+  document.addEventListener('pointercancel', end);
+  divider.addEventListener('keydown', (event) => {
+    if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight') return;
+    event.preventDefault();
+    setWidth(width + (event.key === 'ArrowLeft' ? KEY_STEP : -KEY_STEP));
+  });
+}
