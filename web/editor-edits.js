@@ -143,3 +143,56 @@ export function startAid(aid, start) {
         return undefined;
     }
 }
+
+/**
+ * Follows the edits the user makes in the editor: after each one (typing, pasting, dropping, a
+ * finished composition) `handle(before, pasted)` runs with the text as it stood before the edit,
+ * then `onChange`. Undo, redo and the aids' own edits convert nothing; they only move the
+ * remembered text on.
+ * @param {HTMLTextAreaElement} editor
+ * @param {string} aid
+ * @param {(before: string, pasted: boolean) => void} handle
+ * @param {() => void} onChange
+ * @returns {{ composing(): boolean, settle(): void }} `settle` takes the editor's text as it
+ *   stands now as the text before the next edit
+ */
+export function followUserEdits(editor, aid, handle, onChange) {
+    let before = editor.value;
+    let composing = false;
+    /** @param {boolean} pasted */
+    const converted = (pasted) => {
+        handle(before, pasted);
+        before = editor.value;
+        onChange();
+    };
+    const remember = guarded(aid, () => {
+        if (!composing && !isAidEdit()) before = editor.value;
+    });
+    editor.addEventListener('beforeinput', remember);
+    editor.addEventListener('keydown', remember);
+    editor.addEventListener('compositionstart', guarded(aid, () => {
+        composing = true;
+        before = editor.value;
+    }));
+    editor.addEventListener('compositionend', guarded(aid, () => {
+        composing = false;
+        converted(false);
+    }));
+    editor.addEventListener('input', guarded(aid, (/** @type {Event} */ e) => {
+        const event = /** @type {InputEvent} */ (e);
+        if (isAidEdit() || composing || event.isComposing) return;
+        if (event.inputType === 'historyUndo' || event.inputType === 'historyRedo') {
+            before = editor.value;
+            onChange();
+            return;
+        }
+        const type = event.inputType ?? '';
+        converted(type.startsWith('insertFromPaste') || type === 'insertFromDrop');
+    }));
+    return {
+        composing: () => composing,
+        settle: () => {
+            before = editor.value;
+        },
+    };
+}

@@ -4,7 +4,7 @@
 // case and accents were typed. Literals and comments are never touched, nor is text the page
 // itself puts in the editor (Open, New, mode switches, formatting).
 
-import { applyEdits, changedRange, guarded, isAidEdit, replaceRange, startAid } from './editor-edits.js';
+import { applyEdits, changedRange, followUserEdits, guarded, replaceRange, startAid } from './editor-edits.js';
 import {
     GLOSSA_TABLE, PSEUDO_TABLE, isLineEnd, isQuote, isWordChar, isWordStart, lineStart, literalEnd,
     tableFor, wordEnd, wordKey, wordStartBefore,
@@ -75,17 +75,6 @@ export function keywordSuggestions(prefix, mode) {
     return found;
 }
 
-/** @param {InputEvent} event */
-function isPasted(event) {
-    const type = event.inputType ?? '';
-    return type.startsWith('insertFromPaste') || type === 'insertFromDrop';
-}
-
-/** @param {InputEvent} event */
-function isHistory(event) {
-    return event.inputType === 'historyUndo' || event.inputType === 'historyRedo';
-}
-
 /**
  * Binds the keyword aid to the code editor. After each edit the user makes (typing, pasting,
  * dropping) the keywords it touched take their canonical spelling as one undoable step. A word
@@ -105,55 +94,23 @@ export function bindKeywordInput(editor, readMode, onChange) {
 /** @type {typeof bindKeywordInput} */
 function bindKeywords(editor, readMode, onChange) {
     const aid = 'keywords';
-    let before = editor.value;
-    let composing = false;
-
-    /** @param {boolean} pasted */
-    const convert = (pasted) => {
+    const edits = followUserEdits(editor, aid, (before, pasted) => {
         const after = editor.value;
         let { from, to } = changedRange(before, after);
-        if (to > from) {
-            // A typed delimiter completes the word just before it.
-            if (!pasted && from > 0 && !isWordChar(after, from)) {
-                const start = wordStartBefore(after, from);
-                if (start >= 0) from = start;
-            }
-            let edits = keywordEdits(after, readMode(), from, to);
-            if (!pasted) edits = edits.filter((e) => e.end !== after.length);
-            applyEdits(editor, edits);
+        if (to <= from) return;
+        // A typed delimiter completes the word just before it.
+        if (!pasted && from > 0 && !isWordChar(after, from)) {
+            const start = wordStartBefore(after, from);
+            if (start >= 0) from = start;
         }
-        before = editor.value;
-        onChange();
-    };
-
-    const remember = guarded(aid, () => {
-        if (!composing && !isAidEdit()) before = editor.value;
-    });
-
-    editor.addEventListener('beforeinput', remember);
-    editor.addEventListener('keydown', remember);
-    editor.addEventListener('compositionstart', guarded(aid, () => {
-        composing = true;
-        before = editor.value;
-    }));
-    editor.addEventListener('compositionend', guarded(aid, () => {
-        composing = false;
-        convert(false);
-    }));
-    editor.addEventListener('input', guarded(aid, (/** @type {Event} */ e) => {
-        const event = /** @type {InputEvent} */ (e);
-        if (isAidEdit() || composing || event.isComposing) return;
-        if (isHistory(event)) {
-            before = editor.value;
-            onChange();
-            return;
-        }
-        convert(isPasted(event));
-    }));
+        let found = keywordEdits(after, readMode(), from, to);
+        if (!pasted) found = found.filter((e) => e.end !== after.length);
+        applyEdits(editor, found);
+    }, onChange);
     editor.addEventListener('blur', guarded(aid, () => {
-        if (composing) return;
+        if (edits.composing()) return;
         completeWordAtCaret(editor, readMode());
-        before = editor.value;
+        edits.settle();
         onChange();
     }));
 }

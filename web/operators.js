@@ -3,7 +3,7 @@
 // "≤" and "≥". Only what the user has just inserted is converted, never inside literals or
 // comments, so deleting a symbol or undoing its conversion leaves the two characters alone.
 
-import { applyEdits, changedRange, guarded, isAidEdit, startAid } from './editor-edits.js';
+import { applyEdits, changedRange, followUserEdits, startAid } from './editor-edits.js';
 import { isLineEnd, isQuote, lineStart, literalEnd } from './words.js';
 
 /** @typedef {import('./editor-edits.js').Edit} Edit */
@@ -62,42 +62,10 @@ export function bindOperatorInput(editor, readMode, onChange) {
 
 /** @type {typeof bindOperatorInput} */
 function bindOperators(editor, readMode, onChange) {
-    const aid = 'operators';
-    let before = editor.value;
-    let composing = false;
-
-    const convert = () => {
-        if (readMode() === 'pseudo') {
-            const after = editor.value;
-            const { from, to } = changedRange(before, after);
-            if (to > from) applyEdits(editor, operatorEdits(after, from, to));
-        }
-        before = editor.value;
-        onChange();
-    };
-
-    const remember = guarded(aid, () => {
-        if (!composing && !isAidEdit()) before = editor.value;
-    });
-
-    editor.addEventListener('beforeinput', remember);
-    editor.addEventListener('keydown', remember);
-    editor.addEventListener('compositionstart', guarded(aid, () => {
-        composing = true;
-        before = editor.value;
-    }));
-    editor.addEventListener('compositionend', guarded(aid, () => {
-        composing = false;
-        convert();
-    }));
-    editor.addEventListener('input', guarded(aid, (/** @type {Event} */ e) => {
-        const event = /** @type {InputEvent} */ (e);
-        if (isAidEdit() || composing || event.isComposing) return;
-        if (event.inputType === 'historyUndo' || event.inputType === 'historyRedo') {
-            before = editor.value;
-            onChange();
-            return;
-        }
-        convert();
-    }));
+    followUserEdits(editor, 'operators', (before) => {
+        if (readMode() !== 'pseudo') return;
+        const after = editor.value;
+        const { from, to } = changedRange(before, after);
+        if (to > from) applyEdits(editor, operatorEdits(after, from, to));
+    }, onChange);
 }
