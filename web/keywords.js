@@ -6,13 +6,11 @@
 
 import { applyEdits, changedRange, followUserEdits, guarded, replaceRange, startAid } from './editor-edits.js';
 import {
-    GLOSSA_TABLE, PSEUDO_TABLE, isLineEnd, isQuote, isWordChar, isWordStart, lineStart, literalEnd,
-    tableFor, wordEnd, wordKey, wordStartBefore,
+    GLOSSA_TABLE, PSEUDO_TABLE, isWordChar, isWordStart, scanCode, tableFor, wordEnd, wordKey, wordStartBefore,
 } from './words.js';
 
 /** @typedef {import('./editor-edits.js').Edit} Edit */
 
-const BANG = 33;
 const MAX_SUGGESTIONS = 9;
 
 /**
@@ -30,27 +28,16 @@ export function keywordEdits(text, mode, from = 0, to = text.length) {
     /** @type {Edit[]} */
     const edits = [];
     if (!table) return edits;
-    const n = text.length;
-    // Literals and comments end with their line, so the scan may start at the range's line.
-    let i = lineStart(text, Math.max(0, Math.min(from, n)));
-    while (i < n && i < to) {
-        const c = text.charCodeAt(i);
-        if (isQuote(c)) {
-            i = literalEnd(text, i);
-        } else if (c === BANG) {
-            while (i < n && !isLineEnd(text.charCodeAt(i))) i++;
-        } else if (isWordStart(text, i)) {
-            const end = wordEnd(text, i);
-            if (end > from) {
-                const word = text.slice(i, end);
-                const canonical = table.get(wordKey(word));
-                if (canonical !== undefined && canonical !== word) edits.push({ start: i, end, text: canonical });
-            }
-            i = end;
-        } else {
-            i++;
+    scanCode(text, from, to, (i) => {
+        if (!isWordStart(text, i)) return i + 1;
+        const end = wordEnd(text, i);
+        if (end > from) {
+            const word = text.slice(i, end);
+            const canonical = table.get(wordKey(word));
+            if (canonical !== undefined && canonical !== word) edits.push({ start: i, end, text: canonical });
         }
-    }
+        return end;
+    });
     return edits;
 }
 

@@ -4,14 +4,14 @@
 // comments, so deleting a symbol or undoing its conversion leaves the two characters alone.
 
 import { applyEdits, changedRange, followUserEdits, startAid } from './editor-edits.js';
-import { isLineEnd, isQuote, lineStart, literalEnd } from './words.js';
+import { scanCode } from './words.js';
 
 /** @typedef {import('./editor-edits.js').Edit} Edit */
 
 /** @type {ReadonlyMap<string, string>} */
 export const OPERATOR_SYMBOLS = new Map([['<-', '←'], ['<>', '≠'], ['<=', '≤'], ['>=', '≥']]);
 
-const LESS = 60, GREATER = 62, BANG = 33;
+const LESS = 60, GREATER = 62;
 
 /**
  * The operator edits of a text: every two-character operator outside literals and "!" comments
@@ -24,26 +24,13 @@ const LESS = 60, GREATER = 62, BANG = 33;
 export function operatorEdits(text, from = 0, to = text.length) {
     /** @type {Edit[]} */
     const edits = [];
-    const n = text.length;
-    let i = lineStart(text, Math.max(0, Math.min(from, n)));
-    while (i < n && i < to) {
+    scanCode(text, from, to, (i) => {
         const c = text.charCodeAt(i);
-        if (isQuote(c)) {
-            i = literalEnd(text, i);
-        } else if (c === BANG) {
-            while (i < n && !isLineEnd(text.charCodeAt(i))) i++;
-        } else if ((c === LESS || c === GREATER) && i + 1 < n) {
-            const symbol = OPERATOR_SYMBOLS.get(text.slice(i, i + 2));
-            if (symbol === undefined) {
-                i++;
-                continue;
-            }
-            if (i + 2 > from) edits.push({ start: i, end: i + 2, text: symbol });
-            i += 2;
-        } else {
-            i++;
-        }
-    }
+        const symbol = c === LESS || c === GREATER ? OPERATOR_SYMBOLS.get(text.slice(i, i + 2)) : undefined;
+        if (symbol === undefined) return i + 1;
+        if (i + 2 > from) edits.push({ start: i, end: i + 2, text: symbol });
+        return i + 2;
+    });
     return edits;
 }
 

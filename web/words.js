@@ -218,6 +218,26 @@ export function isCommentStart(text, i, slashComments) {
     return c === BANG || (slashComments && c === SLASH && text.charCodeAt(i + 1) === SLASH);
 }
 
+/**
+ * Walks the code of a text that lies between the start of from's line and `to`, passing over
+ * string literals and "!" comments: `visit(i)` runs at every other position and returns where
+ * the walk goes on (past i).
+ * @param {string} text
+ * @param {number} from
+ * @param {number} to
+ * @param {(i: number) => number} visit
+ */
+export function scanCode(text, from, to, visit) {
+    const n = text.length;
+    let i = lineStart(text, Math.max(0, Math.min(from, n)));
+    while (i < n && i < to) {
+        const c = text.charCodeAt(i);
+        if (isQuote(c)) i = literalEnd(text, i);
+        else if (c === BANG) i = lineEnd(text, i);
+        else i = visit(i);
+    }
+}
+
 /** @param {number} unit */
 export function isQuote(unit) {
     return unit === QUOTE || unit === DOUBLE_QUOTE;
