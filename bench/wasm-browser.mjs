@@ -1,18 +1,20 @@
-// Measures the WebAssembly core in headless Chromium for bench/wasm.py and prints the results
-// as JSON: whole runs of the given programs on the bare core (best of REPEATS, in CPU seconds of
-// the browser's processes, so that other work on the machine does not count, and in the page's
-// own clock), and the times from step commands to their pauses in a program holding a fully
-// assigned array of 10^6 cells.
+// Measures the WebAssembly core in headless Chromium for bench/wasm.py. It reads one request
+// per line on its standard input and answers each with one line of JSON:
+//   {"run": PATH}   one whole run of the program on the bare core: its CPU seconds (all of the
+//                   browser's processes, so that other work on the machine does not count), its
+//                   time on the page's own clock, and its output;
+//   {"step": N}     the times of N step commands to their pauses in a program holding a fully
+//                   assigned array of 10^6 cells.
+// wasm.py alternates these runs with the native ones, so that both see the machine alike.
 //
-// Usage: node bench/wasm-browser.mjs REPEATS STEPS PROGRAM...
+// Usage: node bench/wasm-browser.mjs
 import { readFileSync, readdirSync } from 'node:fs';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
 import { startServer } from '../tests/e2e/server.mjs';
-
-const [repeats, steps, ...programs] = process.argv.slice(2);
 
 // The stepped program: the breakpoint is on the store of the second loop (0-based line 8).
 const ARRAY_PROGRAM = [
@@ -71,21 +73,20 @@ try {
     const page = await context.newPage();
     await page.goto(server.url + '/bench/');
     await page.waitForSelector('body[data-ready]', { state: 'attached' });
-    const results = { runs: {}, step: null };
-    for (const path of programs) {
-        const code = await readFile(path, 'utf8');
-        const mode = path.endsWith('.psg') ? 'pseudo' : 'glossa';
-        let best = { cpu: Infinity, ms: Infinity, output: '' };
-        for (let i = 0; i < Number(repeats); i++) {
+    for await (const line of createInterface({ input: process.stdin })) {
+        const request = JSON.parse(line);
+        if (request.run) {
+            const code = await readFile(request.run, 'utf8');
+            const mode = request.run.endsWith('.psg') ? 'pseudo' : 'glossa';
             const before = browserCpu(profile);
             const run = await page.evaluate(([c, m]) => window.bench.runCore(c, m), [code, mode]);
             const cpu = browserCpu(profile) - before;
-            best = { cpu: Math.min(best.cpu, cpu), ms: Math.min(best.ms, run.ms), output: run.output };
+            console.log(JSON.stringify({ cpu, ms: run.ms, output: run.output }));
+        } else if (request.step) {
+            const step = await page.evaluate(([c, n]) => window.bench.stepTimes(c, 8, n), [ARRAY_PROGRAM, request.step]);
+            console.log(JSON.stringify(step));
         }
-        results.runs[basename(path)] = best;
     }
-    results.step = await page.evaluate(([c, n]) => window.bench.stepTimes(c, 8, n), [ARRAY_PROGRAM, Number(steps)]);
-    console.log(JSON.stringify(results));
 } finally {
     await context.close();
     await server.close();

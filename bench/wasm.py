@@ -8,7 +8,8 @@
 
 Native times are the best CPU seconds of several runs; the core's are the best CPU seconds of the
 browser's processes over as many runs in one worker (the first one also compiles the core), with
-the best time the page's clock saw for the run itself alongside. Exit status 1 when
+the best time the page's clock saw for the run itself alongside. The two kinds of run alternate,
+so that a machine whose speed drifts during the measurement slows both alike. Exit status 1 when
 a target is missed.
 
 Usage: wasm.py VEX
@@ -27,45 +28,66 @@ STEPS = 40
 NAMES = ["loop.vex", "bubble.vex", "sieve.vex", "fib.vex", "matrix.vex", "loop.psg", "bubble.psg"]
 
 
-def native_time(vex, path):
-    best, output = None, None
-    for _ in range(REPEATS):
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            proc = subprocess.Popen([vex, "run", path], stdout=out, stderr=err)
-            _, status, usage = os.wait4(proc.pid, 0)
-            if os.waitstatus_to_exitcode(status) != 0:
-                err.seek(0)
-                sys.exit(f"{path} failed natively:\n{err.read().decode(errors='replace')}")
-            out.seek(0)
-            output = out.read().decode()
-        elapsed = usage.ru_utime + usage.ru_stime
-        best = elapsed if best is None else min(best, elapsed)
-    return best, output
+def native_run(vex, path):
+    """CPU seconds and output of one run of the native command line."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen([vex, "run", path], stdout=out, stderr=err)
+        _, status, usage = os.wait4(proc.pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            err.seek(0)
+            sys.exit(f"{path} failed natively:\n{err.read().decode(errors='replace')}")
+        out.seek(0)
+        return usage.ru_utime + usage.ru_stime, out.read().decode()
+
+
+class Browser:
+    """bench/wasm-browser.mjs: one request at a time, one line of JSON back."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["node", os.path.join(HERE, "wasm-browser.mjs")], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def ask(self, request):
+        self.proc.stdin.write(json.dumps(request) + "\n")
+        self.proc.stdin.flush()
+        line = self.proc.stdout.readline()
+        if not line:
+            sys.exit(f"the browser measurement failed:\n{self.proc.stderr.read()}")
+        return json.loads(line)
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait()
 
 
 def main():
     vex = sys.argv[1]
     paths = [os.path.join(PROGRAMS, name) for name in NAMES]
-    browser = subprocess.run(["node", os.path.join(HERE, "wasm-browser.mjs"), str(REPEATS), str(STEPS), *paths],
-                             capture_output=True, text=True)
-    if browser.returncode != 0:
-        sys.exit(f"the browser measurement failed:\n{browser.stderr}")
-    results = json.loads(browser.stdout)
+    browser = Browser()
+    native = {name: float("inf") for name in NAMES}
+    core = {name: {"cpu": float("inf"), "ms": float("inf")} for name in NAMES}
+    try:
+        for _ in range(REPEATS):
+            for name, path in zip(NAMES, paths):
+                seconds, native_out = native_run(vex, path)
+                native[name] = min(native[name], seconds)
+                run = browser.ask({"run": path})
+                if run["output"].split() != native_out.split():
+                    sys.exit(f"{name}: outputs differ: core {run['output']!r}, native {native_out!r}")
+                core[name] = {"cpu": min(core[name]["cpu"], run["cpu"]), "ms": min(core[name]["ms"], run["ms"])}
+        step = browser.ask({"step": STEPS})
+    finally:
+        browser.close()
 
     rows = []
     failed = False
-    for name, path in zip(NAMES, paths):
-        native, native_out = native_time(vex, path)
-        core = results["runs"][name]
-        if core["output"].split() != native_out.split():
-            sys.exit(f"{name}: outputs differ: core {core['output']!r}, native {native_out!r}")
-        ratio = core["cpu"] / native
+    for name in NAMES:
+        ratio = core[name]["cpu"] / native[name]
         ok = ratio <= 1.5
         failed |= not ok
-        rows.append((f"wasm run {name}", f"{core['cpu']:9.3f}s", f"{native:9.3f}s", f"{ratio:7.3f}", 1.5,
-                     "ok" if ok else "MISSED", f"vs native CLI; page clock {core['ms'] / 1000:.3f}s"))
+        rows.append((f"wasm run {name}", f"{core[name]['cpu']:9.3f}s", f"{native[name]:9.3f}s", f"{ratio:7.3f}", 1.5,
+                     "ok" if ok else "MISSED", f"vs native CLI; page clock {core[name]['ms'] / 1000:.3f}s"))
 
-    step = results["step"]
     median = statistics.median(step["times"])
     ok = median <= 50
     failed |= not ok

@@ -116,14 +116,33 @@ void Machine::setMode(StepMode mode, int stepOverDepth) {
 }
 
 // The right operand of a binary operation that carries it: a constant or a variable.
-const Value& Machine::right(const Instr& in) {
+VEX_INLINE const Value& Machine::right(const Instr& in) {
     if (in.flag == kConstant) return p_.constants[static_cast<size_t>(in.b)];
     const Value& v = slot(in.flag == kLocal, in.b);
-    if (v.empty()) {
-        const SiteInfo& s = p_.sites[static_cast<size_t>(in.d)];
-        raise(u"Η μεταβλητή '" + s.name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί", s.span);
-    }
+    if (v.empty()) unassigned(in.d);
     return v;
+}
+
+// The refusals of the instruction loop, kept out of it: building their messages would otherwise
+// crowd the loop's code and its unwinding paths.
+void Machine::unassignedElement(const ArrayInfo& info) {
+    raise(u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + info.name + u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί",
+          info.access);
+}
+
+void Machine::textArithmetic(int32_t site) {
+    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", p_.sites[static_cast<size_t>(site)].span);
+}
+
+void Machine::mixedComparison(int32_t site) {
+    raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", p_.sites[static_cast<size_t>(site)].span);
+}
+
+void Machine::overBudget(const Span& at) { raise(budgetMessage(), at); }
+
+void Machine::unassigned(int32_t site) {
+    const SiteInfo& s = p_.sites[static_cast<size_t>(site)];
+    raise(u"Η μεταβλητή '" + s.name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί", s.span);
 }
 
 void Machine::resume(StepMode mode) {
@@ -348,12 +367,12 @@ bool Machine::readValue(const Instr& in) {
 void Machine::execute(uint64_t fuel) {
     const Instr* code = filtered_ ? filtered_->code.data() : p_.code.data();
     int32_t pc = pc_;  // kept in a register; written back whenever the run stops
-    auto pop = [&]() {
+    auto pop = [&]() __attribute__((always_inline)) {
         Value v = std::move(stack_.back());
         stack_.pop_back();
         return v;
     };
-    auto useFuel = [&]() {
+    auto useFuel = [&]() __attribute__((always_inline)) {
         if (--fuel == 0) {
             emit(SliceEvent{});
             return true;
@@ -393,9 +412,7 @@ next:
             L_LoadG:
             L_LoadL: {
                 const Value& v = slot(ip->op == Op::LoadL, ip->a);
-                if (v.empty())
-                    raise(u"Η μεταβλητή '" + site(ip->b).name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί",
-                          site(ip->b).span);
+                if (v.empty()) unassigned(ip->b);
                 stack_.push_back(v);
                 ++pc;
                 DISPATCH();
@@ -427,10 +444,7 @@ next:
                     if (carried) stack_.push_back(index);
                     cell = element(array, info, false);
                 }
-                if (!cell && ip->op == Op::ArrLoad)
-                    raise(u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + info.name +
-                              u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί",
-                          info.access);
+                if (!cell && ip->op == Op::ArrLoad) unassignedElement(info);
                 stack_.push_back(cell ? *cell : Value());
                 ++pc;
                 DISPATCH();
@@ -452,8 +466,7 @@ next:
                     Value v = pop();
                     stored = store(array, info.realComponent ? v.promotedToReal() : std::move(v));
                 }
-                if (!stored)
-                    raise(budgetMessage(), info.access);
+                if (!stored) overBudget(info.access);
                 ++pc;
                 DISPATCH();
             }
@@ -465,7 +478,7 @@ next:
                 const Value& b = fused ? right(*ip) : stack_.back();
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
                 if (!a.isNumber() || !b.isNumber())
-                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
+                    textArithmetic(ip->a);
                 const Arith op = ip->op == Op::Add   ? Arith::Add
                                  : ip->op == Op::Sub ? Arith::Subtract
                                  : ip->op == Op::Mul ? Arith::Multiply
@@ -482,7 +495,7 @@ next:
                 const Value& b = fused ? right(*ip) : stack_.back();
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
                 if (!a.isNumber() || !b.isNumber())
-                    raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
+                    textArithmetic(ip->a);
                 const auto op = static_cast<Division>(static_cast<int>(ip->op) - static_cast<int>(Op::Div));
                 if (b.number() == 0) throwZeroDivisor(op, site(ip->a).span);
                 a = divideValues(op, a, b);
@@ -493,7 +506,7 @@ next:
             L_Neg:
             L_Pos: {
                 Value& a = stack_.back();
-                if (!a.isNumber()) raise(u"Δεν μπορώ να κάνω αριθμητική πράξη με κείμενο.", site(ip->a).span);
+                if (!a.isNumber()) textArithmetic(ip->a);
                 if (ip->op == Op::Neg) a = a.isReal() ? Value::real(-a.number()) : Value::integer(-a.number());
                 ++pc;
                 DISPATCH();
@@ -515,7 +528,7 @@ next:
                 Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
                 const auto op = static_cast<Compare>(static_cast<int>(ip->op) - static_cast<int>(Op::Eq));
                 const std::optional<bool> result = compareValues(op, a, b);
-                if (!result) raise(u"Δεν μπορώ να συγκρίνω αριθμό με κείμενο.", site(ip->a).span);
+                if (!result) mixedComparison(ip->a);
                 a = Value::boolean(*result);
                 if (!fused) stack_.pop_back();
                 ++pc;

@@ -50,7 +50,7 @@ private:
     };
 
     void execute(uint64_t fuel);
-    Value& slot(bool local, int32_t index) { return local ? locals_[frames_.back().base + index] : globals_[index]; }
+    VEX_INLINE Value& slot(bool local, int32_t index) { return local ? locals_[frames_.back().base + index] : globals_[index]; }
     [[noreturn]] void raise(const std::u16string& message, const Span& span);
     void elementIndex(const ArrayInfo& info, size_t count, bool readStore);
     // The element named by the indices on the stack (popped and checked), or null.
@@ -65,10 +65,16 @@ private:
     void selectCode();
     bool write(const Instr& in);
     const Value& right(const Instr& in);
+    // Refusals raised by the instruction loop (sites: indices into the program's sites).
+    [[noreturn, gnu::cold, gnu::noinline]] void unassigned(int32_t site);
+    [[noreturn, gnu::cold, gnu::noinline]] void unassignedElement(const ArrayInfo& info);
+    [[noreturn, gnu::cold, gnu::noinline]] void textArithmetic(int32_t site);
+    [[noreturn, gnu::cold, gnu::noinline]] void mixedComparison(int32_t site);
+    [[noreturn, gnu::cold, gnu::noinline]] void overBudget(const Span& at);
     bool readValue(const Instr& in);
     void emit(Event e);
-    void report(int line, bool value) {
-        if (conditions_ != ConditionReports::None) reportSlow(line, value);
+    VEX_INLINE void report(int line, bool value) {
+        if (line >= 0 && conditions_ != ConditionReports::None) reportSlow(line, value);
     }
     void reportSlow(int line, bool value);
 

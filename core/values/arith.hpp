@@ -12,16 +12,16 @@ namespace vex {
 // Integers and reals never hold an infinity or a not-a-number value.
 [[noreturn]] void throwNonFinite();
 
-inline Value makeReal(double d) {
+VEX_INLINE Value makeReal(double d) {
     if (!std::isfinite(d)) throwNonFinite();
     return Value::real(d);
 }
-inline Value makeInteger(double d) {
+VEX_INLINE Value makeInteger(double d) {
     if (!std::isfinite(d)) throwNonFinite();
     return Value::integer(d);
 }
 // The class of an arithmetic result: real as soon as one operand is real.
-inline Value makeNumber(bool real, double d) { return real ? makeReal(d) : makeInteger(d); }
+VEX_INLINE Value makeNumber(bool real, double d) { return real ? makeReal(d) : makeInteger(d); }
 
 // The value operations of the language, shared by constant folding and the machine, so a
 // constant expression gives exactly what the same expression gives at run time.
@@ -34,7 +34,7 @@ Value power(bool real, double x, double y, const Span& at);
 
 // +, -, *, ^ on two numbers (both already known to be numbers). `at` places the refusal of an
 // integer power with a negative exponent.
-inline Value arithmetic(Arith op, const Value& a, const Value& b, const Span& at) {
+VEX_INLINE Value arithmetic(Arith op, const Value& a, const Value& b, const Span& at) {
     const bool real = a.isReal() || b.isReal();
     const double x = a.number(), y = b.number();
     switch (op) {
@@ -67,7 +67,7 @@ inline int compareText(const std::u16string& a, const std::u16string& b) { retur
 enum class Compare : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
 
 // Two numbers, two texts or two booleans (ΨΕΥΔΗΣ before ΑΛΗΘΗΣ); nothing for any other pair.
-inline std::optional<bool> compareValues(Compare op, const Value& a, const Value& b) {
+VEX_INLINE std::optional<bool> compareValues(Compare op, const Value& a, const Value& b) {
     int c;
     if (a.isNumber() && b.isNumber()) {
         const double x = a.number(), y = b.number();

@@ -45,7 +45,7 @@ public:
     bool paged() const { return mode_ == Mode::Paged; }
 
     // One dimension, index already in range.
-    const Value* at1(int64_t i) const {
+    VEX_INLINE const Value* at1(int64_t i) const {
         if (mode_ != Mode::Paged) {
             if (static_cast<uint64_t>(i) >= extent0_) return nullptr;
             const Value& v = cells_[i];
@@ -55,7 +55,7 @@ public:
     }
     const Value* at(const int64_t* indices) const;
     // False when the run's memory budget does not allow the store.
-    bool put1(int64_t i, Value v) {
+    VEX_INLINE bool put1(int64_t i, Value v) {
         if (mode_ != Mode::Paged && static_cast<uint64_t>(i) < extent0_) {
             Value& cell = cells_[i];
             if (cell.empty()) ++assigned_;

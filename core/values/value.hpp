@@ -3,6 +3,11 @@
 #include <string>
 #include <utility>
 
+// Inlines a small function into the machine's instruction loop whatever its size. In
+// WebAssembly a call out of the loop costs more than the work of most of these functions: the
+// loop's live values are saved around it.
+#define VEX_INLINE inline __attribute__((always_inline))
+
 namespace vex {
 
 class ArrayObject;
