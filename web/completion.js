@@ -103,7 +103,8 @@ function bindList(editor, list, readMode, onInsert) {
         editor.removeAttribute('aria-activedescendant');
     };
 
-    const markSelected = () => {
+    /** @param {boolean} [scroll] bring the selected choice into the list's view */
+    const markSelected = (scroll = true) => {
         const buttons = list.children;
         for (let k = 0; k < buttons.length; k++) {
             const active = k === selected;
@@ -111,7 +112,7 @@ function bindList(editor, list, readMode, onInsert) {
             buttons[k].setAttribute('aria-selected', String(active));
             if (active) {
                 editor.setAttribute('aria-activedescendant', buttons[k].id);
-                keepInView(/** @type {HTMLElement} */ (buttons[k]));
+                if (scroll) keepInView(/** @type {HTMLElement} */ (buttons[k]));
             }
         }
     };
@@ -139,6 +140,20 @@ function bindList(editor, list, readMode, onInsert) {
         list.style.left = `${left}px`;
     };
 
+    // Placing reads the editor's geometry, which takes a layout: it waits for the frame that
+    // shows the list, which lays the page out anyway, rather than costing one more per keystroke.
+    let placing = false;
+    const placeInFrame = () => {
+        if (placing) return;
+        placing = true;
+        (view ?? globalThis).requestAnimationFrame(guarded(aid, () => {
+            placing = false;
+            if (list.hidden) return;
+            place();
+            list.scrollTop = 0;
+        }));
+    };
+
     const refresh = () => {
         if (quiet || doc.activeElement !== editor) return hide();
         const target = wordToComplete(editor.value, editor.selectionStart, editor.selectionEnd, readMode());
@@ -155,10 +170,10 @@ function bindList(editor, list, readMode, onInsert) {
             button.textContent = choice;
             return button;
         }));
-        markSelected();
-        place();
+        // The first choice is selected and the list scrolled to its top when it is placed.
+        markSelected(false);
         list.hidden = false;
-        list.scrollTop = 0;
+        placeInFrame();
     };
 
     /** @param {string} choice */

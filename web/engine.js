@@ -4,13 +4,14 @@
 // that has ended or been stopped is forgotten at once: its worker is terminated and nothing it
 // may still have queued reaches a handler.
 
+import { Cells } from './cells.js';
+
 /**
  * @typedef {{ mode: 'glossa'|'pseudo', debug: boolean, breakpoints: number[], code: string,
  *             settings: { decimalDigits: 'auto'|number } }} RunRequest
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
- * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[],
- *             values?: Array<Array<number|string>> }} SnapshotRow
- *   // array rows: values = [[i, text], ...] or [[i, j, text], ...], ascending, assigned cells only
+ * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[], values?: Cells }} SnapshotRow
+ *   // array rows: the assigned elements only
  * @typedef {{ name: string, rows: SnapshotRow[] }} Snapshot
  * @typedef {{
  *   write(pieces: WritePiece[]): void,
@@ -147,11 +148,11 @@ function describeFailure(event) {
 
 /**
  * The array rows of a run as the panel sees them. The worker sends an array's elements once and
- * afterwards only what changed; the rows kept here are brought up to date in place.
+ * afterwards only what changed; the elements kept here are brought up to date in place.
  */
 export class ArrayRows {
     constructor() {
-        /** @type {Map<string, Array<Array<number|string>>>} */
+        /** @type {Map<string, Cells>} */
         this.kept = new Map();
     }
 
@@ -169,101 +170,15 @@ export class ArrayRows {
 
     /** @param {ArrayRowChanges} row @returns {SnapshotRow} */
     arrayRow(row) {
-        let values = this.kept.get(row.key);
-        if (!values) {
-            values = [];
-            this.kept.set(row.key, values);
-        }
-        const sent = elementsOf(row);
-        if (!row.changesOnly) {
-            values.length = 0;
-            for (const element of sent) values.push(element);
+        const rank = row.dims.length;
+        let cells = this.kept.get(row.key);
+        if (cells && row.changesOnly) {
+            cells.update(row.index, row.lengths, row.text, row.removed);
         } else {
-            applyChanges(values, sent, elementsAt(row.removed, row.dims.length));
+            const whole = Cells.sent(rank, row.index, row.lengths, row.text);
+            if (cells) Object.assign(cells, whole);
+            else this.kept.set(row.key, (cells = whole));
         }
-        return { name: row.name, array: true, dims: row.dims, values };
+        return { name: row.name, array: true, dims: row.dims, values: cells };
     }
-}
-
-/** @param {ArrayRowChanges} row @returns {Array<Array<number|string>>} */
-function elementsOf(row) {
-    const rank = row.dims.length;
-    const count = row.lengths.length;
-    const out = new Array(count);
-    let t = 0;
-    for (let i = 0; i < count; i++) {
-        const text = row.text.slice(t, (t += row.lengths[i]));
-        out[i] = rank === 1 ? [row.index[i], text] : [row.index[2 * i], row.index[2 * i + 1], text];
-    }
-    return out;
-}
-
-/** @param {Float64Array} index @param {number} rank */
-function elementsAt(index, rank) {
-    /** @type {number[][]} */
-    const out = [];
-    for (let i = 0; i < index.length; i += rank) out.push(Array.from(index.subarray(i, i + rank)));
-    return out;
-}
-
-/**
- * Order of two elements (or index lists) by their indices.
- * @param {Array<number|string>} a @param {Array<number|string>} b @param {number} rank
- */
-function compareIndices(a, b, rank) {
-    for (let d = 0; d < rank; d++) {
-        if (a[d] !== b[d]) return /** @type {number} */ (a[d]) - /** @type {number} */ (b[d]);
-    }
-    return 0;
-}
-
-/**
- * Position of the element with these indices in the ascending list, or -1.
- * @param {Array<Array<number|string>>} values @param {Array<number|string>} indices @param {number} rank
- */
-function find(values, indices, rank) {
-    let lo = 0;
-    let hi = values.length - 1;
-    while (lo <= hi) {
-        const mid = (lo + hi) >> 1;
-        const c = compareIndices(values[mid], indices, rank);
-        if (c === 0) return mid;
-        if (c < 0) lo = mid + 1;
-        else hi = mid - 1;
-    }
-    return -1;
-}
-
-/**
- * Brings the ascending element list up to date: changed texts in place, new elements merged in
- * at their places, vanished ones dropped.
- * @param {Array<Array<number|string>>} values
- * @param {Array<Array<number|string>>} changed ascending
- * @param {number[][]} removed
- */
-export function applyChanges(values, changed, removed) {
-    const rank = changed.length ? changed[0].length - 1 : removed.length ? removed[0].length : 0;
-    /** @type {Array<Array<number|string>>} */
-    const added = [];
-    for (const element of changed) {
-        const at = find(values, element, rank);
-        if (at >= 0) values[at][rank] = element[rank];
-        else added.push(element);
-    }
-    if (!added.length && !removed.length) return;
-    const gone = new Set();
-    for (const indices of removed) {
-        const at = find(values, indices, rank);
-        if (at >= 0) gone.add(values[at]);
-    }
-    const merged = [];
-    let a = 0;
-    for (const element of values) {
-        if (gone.has(element)) continue;
-        while (a < added.length && compareIndices(added[a], element, rank) < 0) merged.push(added[a++]);
-        merged.push(element);
-    }
-    while (a < added.length) merged.push(added[a++]);
-    values.length = 0;
-    for (const element of merged) values.push(element);
 }

@@ -94,9 +94,11 @@ export function initLineNumbers(options) {
     update(code, false);
     paint(code, code.area.scrollTop, true);
   });
+  // The caret moved, often with an edit: the gutters follow in the next frame, so that a
+  // keystroke costs one layout, not one more inside its event.
   document.addEventListener('vex:position', () => {
-    update(code, false);
-    update(input, false);
+    schedule(code);
+    schedule(input);
   });
   // Layout changes come in bursts (a dragged divider): one update per frame is enough.
   document.addEventListener('vex:layout', () => {
@@ -129,6 +131,7 @@ export function initLineNumbers(options) {
  */
 export function codeLineBox(line) {
   const g = codeGutter;
+  if (g?.scheduled) update(g, false);
   if (!g || line < 0 || line >= g.counts.length) return null;
   return { top: g.padTop + g.starts[line] * g.rowHeight, height: g.counts[line] * g.rowHeight };
 }
@@ -209,9 +212,11 @@ function update(g, remeasure) {
     const next = text.startsWith(g.lastText) ? appendedLines(g, text) : text.split('\n');
     const { from, oldEnd, newEnd } = changedRange(g.lines, next);
     const counts = measure(g, next.slice(from, newEnd), style, width);
-    g.counts = replaceSlice(g.counts, from, oldEnd, counts);
+    // An edit inside lines that keeps their number and their rows changes no row of the gutter.
+    const sameRows = newEnd === oldEnd && counts.every((count, k) => count === g.counts[from + k]);
+    if (!sameRows) g.counts = replaceSlice(g.counts, from, oldEnd, counts);
     g.lines = next;
-    changed = true;
+    changed = !sameRows;
   }
   g.lastText = text;
   if (changed) {

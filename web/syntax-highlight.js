@@ -225,9 +225,22 @@ function bindOverlay(editor, overlay, readMode) {
         lineNodes.splice(head, removed, ...nodes);
     };
 
+    // Reading the editor's geometry takes a layout: it waits for the frame, which lays the page
+    // out anyway, rather than costing one more inside every keystroke.
+    let geometryPending = false;
+    const syncGeometry = guarded(aid, () => {
+        geometryPending = false;
+        matchScrollbar();
+        copyScroll();
+    });
+    const requestGeometry = () => {
+        if (geometryPending) return;
+        geometryPending = true;
+        requestAnimationFrame(syncGeometry);
+    };
+
     const render = () => {
         pending = false;
-        matchScrollbar();
         const text = editor.value;
         const mode = readMode();
         // Key releases and clicks ask again after every edit: only a new text or mode costs work.
@@ -238,7 +251,7 @@ function bindOverlay(editor, overlay, readMode) {
             shownText = text;
             shownMode = mode;
         }
-        copyScroll();
+        requestGeometry();
     };
 
     // A rendering that failed half-way leaves the overlay unknown: the next one starts afresh.

@@ -3,6 +3,7 @@
 // and the latest tested condition. Arrays may hold millions of elements, so only the rows in
 // view are built; an element is found by binary search in the array's list of assigned cells.
 
+import { Cells } from './cells.js';
 import { readSetting, writeSetting } from './storage.js';
 
 const ROW_HEIGHT = 27;
@@ -19,11 +20,10 @@ export const IMPLICIT_SIZE = 2147483647;
 const MAX_SCROLL_HEIGHT = 16_000_000;
 
 /**
- * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[],
- *             values?: Array<Array<number|string>> }} SnapshotRow
- * @typedef {{ name: string, rows: SnapshotRow[] }} Snapshot
+ * @typedef {import('./engine.js').SnapshotRow} SnapshotRow
+ * @typedef {import('./engine.js').Snapshot} Snapshot
  * @typedef {{ start: number, length: number, name: string, value: string,
- *             values: Array<Array<number|string>> | null, columns: number }} Group
+ *             values: Cells | null, columns: number }} Group
  *   columns: 0 for a scalar or a one-dimensional array, the size of the second dimension otherwise
  */
 
@@ -42,9 +42,10 @@ export function expandRows(rows) {
       start += 1;
       continue;
     }
-    const shape = arrayShape(row.dims ?? [], row.values ?? []);
+    const values = row.values ?? new Cells(row.dims?.length ?? 1);
+    const shape = arrayShape(row.dims ?? [], values);
     if (!shape) continue;
-    groups.push({ start, length: shape.length, name: row.name, value: '', values: row.values ?? [], columns: shape.columns });
+    groups.push({ start, length: shape.length, name: row.name, value: '', values, columns: shape.columns });
     start += shape.length;
   }
   return { groups, total: start };
@@ -58,21 +59,22 @@ function isCount(n) {
 /**
  * Number of display rows of an array, or null when it cannot be shown.
  * @param {number[]} dims
- * @param {Array<Array<number|string>>} values assigned cells in ascending index order
+ * @param {Cells} values assigned cells in ascending index order
  * @returns {{ length: number, columns: number } | null}
  */
 function arrayShape(dims, values) {
+  const last = values.length - 1;
   if (dims.length === 1) {
     let size = dims[0];
-    if (size === IMPLICIT_SIZE) size = values.length ? Number(values[values.length - 1][0]) : 0;
+    if (size === IMPLICIT_SIZE) size = last >= 0 ? values.indexAt(last, 0) : 0;
     return isCount(size) ? { length: size, columns: 0 } : null;
   }
   if (dims.length === 2) {
     let [rows, columns] = dims;
-    if (rows === IMPLICIT_SIZE) rows = values.length ? Number(values[values.length - 1][0]) : 0;
+    if (rows === IMPLICIT_SIZE) rows = last >= 0 ? values.indexAt(last, 0) : 0;
     if (columns === IMPLICIT_SIZE) {
       columns = 0;
-      for (const cell of values) columns = Math.max(columns, Number(cell[1]));
+      for (let k = 0; k <= last; k += 1) columns = Math.max(columns, values.indexAt(k, 1));
     }
     if (!isCount(rows) || !isCount(columns) || !isCount(rows * columns)) return null;
     return { length: rows * columns, columns };
@@ -116,29 +118,16 @@ function groupRow(g, n) {
 
 /**
  * The text of cell (i) or (i, j), or empty text when it was never assigned.
- * @param {Array<Array<number|string>>} values ascending by index
+ * @param {Cells} values
  * @param {number} guess where the cell stands when every cell is assigned
  * @param {number} i
  * @param {number} j 0 for a one-dimensional array
  */
 function cellText(values, guess, i, j) {
-  /** @param {Array<number|string>} cell */
-  const compare = (cell) => {
-    const di = Number(cell[0]) - i;
-    return di !== 0 || j === 0 ? di : Number(cell[1]) - j;
-  };
-  const direct = values[guess];
-  if (direct && compare(direct) === 0) return String(direct[direct.length - 1]);
-  let low = 0;
-  let high = values.length - 1;
-  while (low <= high) {
-    const mid = (low + high) >> 1;
-    const order = compare(values[mid]);
-    if (order === 0) return String(values[mid][values[mid].length - 1]);
-    if (order < 0) low = mid + 1;
-    else high = mid - 1;
-  }
-  return '';
+  const keys = j === 0 ? [i] : [i, j];
+  const direct = guess < values.length && values.indexAt(guess, 0) === i && (j === 0 || values.indexAt(guess, 1) === j);
+  const at = direct ? guess : values.search(keys, 0);
+  return at >= 0 ? values.textAt(at) : '';
 }
 
 /**
@@ -200,8 +189,9 @@ export function initVariablesPanel() {
     },
     { passive: true },
   );
-  new ResizeObserver(() => {
-    viewHeight = v.scroller.clientHeight;
+  // The observer reports the height itself: reading it from the scroller would lay out again.
+  new ResizeObserver((entries) => {
+    viewHeight = entries[entries.length - 1].contentRect.height;
     queuePaint();
   }).observe(v.scroller);
   viewHeight = v.scroller.clientHeight;
@@ -287,47 +277,98 @@ function paint() {
   const contentHeight = Math.min(fullHeight, MAX_SCROLL_HEIGHT);
   const bottomSpace = Math.max(0, contentHeight - topSpace - (end - first) * ROW_HEIGHT);
 
-  const fragment = document.createDocumentFragment();
-  if (topSpace > 0) fragment.append(spacer(topSpace));
+  if (total === 0) {
+    body.replaceChildren();
+    return;
+  }
+  const { top, bottom, rows } = shownRows(body, end - first);
+  setSpace(top, topSpace);
+  setSpace(bottom, bottomSpace);
   for (let k = first; k < end; k += 1) {
     const { name, value } = displayRow(groups, k);
-    fragment.append(row(name, value));
+    fillRow(rows[k - first], name, value);
   }
-  if (bottomSpace > 0) fragment.append(spacer(bottomSpace));
-  body.replaceChildren(fragment);
 }
 
-/** @param {number} height */
-function spacer(height) {
+/**
+ * The panel's rows between its two spacers, as many as asked for. The rows of the last painting
+ * are kept and only their texts change: a step that changes one value lays out one cell.
+ * @param {HTMLElement} body
+ * @param {number} count
+ * @returns {{ top: HTMLTableRowElement, bottom: HTMLTableRowElement, rows: HTMLTableRowElement[] }}
+ */
+function shownRows(body, count) {
+  let top = /** @type {HTMLTableRowElement | null} */ (body.firstElementChild);
+  let bottom = /** @type {HTMLTableRowElement | null} */ (body.lastElementChild);
+  if (!top || !bottom || top === bottom || !top.classList.contains('variables-spacer') || !bottom.classList.contains('variables-spacer')) {
+    top = spacer();
+    bottom = spacer();
+    body.replaceChildren(top, bottom);
+  }
+  const rows = /** @type {HTMLTableRowElement[]} */ (Array.from(body.children).slice(1, -1));
+  while (rows.length < count) {
+    const tr = row();
+    bottom.before(tr);
+    rows.push(tr);
+  }
+  while (rows.length > count) /** @type {HTMLTableRowElement} */ (rows.pop()).remove();
+  return { top, bottom, rows };
+}
+
+/** A row standing for the rows out of view above or below the built ones. */
+function spacer() {
   const tr = document.createElement('tr');
   tr.className = 'variables-spacer';
   tr.setAttribute('aria-hidden', 'true');
   const td = document.createElement('td');
   td.colSpan = 2;
-  td.style.height = `${height}px`;
   tr.append(td);
   return tr;
 }
 
 /**
- * @param {string} name
- * @param {string} value
+ * @param {HTMLTableRowElement} spacerRow
+ * @param {number} height
  */
-function row(name, value) {
+function setSpace(spacerRow, height) {
+  spacerRow.hidden = height <= 0;
+  const cell = /** @type {HTMLElement} */ (spacerRow.firstElementChild);
+  const css = `${Math.max(0, height)}px`;
+  if (cell.style.height !== css) cell.style.height = css;
+}
+
+/** An empty row of a name and a value cell. */
+function row() {
   const tr = document.createElement('tr');
   const nameCell = document.createElement('td');
   nameCell.className = 'variables-name';
-  nameCell.textContent = name;
   const valueCell = document.createElement('td');
   valueCell.className = 'variables-value';
+  tr.append(nameCell, valueCell);
+  return tr;
+}
+
+/**
+ * Shows a name and a value in a row, touching only what differs from what it shows.
+ * @param {HTMLTableRowElement} tr
+ * @param {string} name
+ * @param {string} value
+ */
+function fillRow(tr, name, value) {
+  const nameCell = /** @type {HTMLElement} */ (tr.cells[0]);
+  const valueCell = /** @type {HTMLElement} */ (tr.cells[1]);
+  if (nameCell.textContent !== name) nameCell.textContent = name;
+  if (valueCell.textContent === value && valueCell.hasAttribute('tabindex') === (value !== '')) return;
   valueCell.textContent = value;
   if (value !== '') {
     valueCell.title = value;
     valueCell.setAttribute('aria-label', value);
     valueCell.tabIndex = 0;
+  } else {
+    valueCell.removeAttribute('title');
+    valueCell.removeAttribute('aria-label');
+    valueCell.removeAttribute('tabindex');
   }
-  tr.append(nameCell, valueCell);
-  return tr;
 }
 
 /**

@@ -2,7 +2,15 @@
 // only the changes. The rows must read exactly as if everything had been sent.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ArrayRows, applyChanges } from '../../web/engine.js';
+import { Cells } from '../../web/cells.js';
+import { ArrayRows } from '../../web/engine.js';
+
+/** Changes as the worker sends them: [i, text] or [i, j, text] lists, removed index lists. */
+function update(cells, changed, removed) {
+    const rank = cells.rank;
+    cells.update(Float64Array.from(changed.flatMap((e) => e.slice(0, rank))), changed.map((e) => e[rank].length),
+        changed.map((e) => e[rank]).join(''), Float64Array.from(removed.flat()));
+}
 
 test('changes are applied in place, merged at their places, and vanished elements dropped', () => {
     const cases = [
@@ -15,12 +23,26 @@ test('changes are applied in place, merged at their places, and vanished element
         { name: 'two dimensions in row-major order', before: [[1, 2, 'x'], [2, 1, 'y']],
             changed: [[1, 3, 'z'], [2, 1, 'Y']], removed: [[1, 2]], after: [[1, 3, 'z'], [2, 1, 'Y']] },
         { name: 'into an empty row', before: [], changed: [[2, 'b'], [7, 'g']], removed: [], after: [[2, 'b'], [7, 'g']] },
+        { name: 'texts of other lengths and empty ones', before: [[1, 'ένα'], [2, ''], [3, 'τρία']],
+            changed: [[2, 'δύο δύο'], [3, '']], removed: [], after: [[1, 'ένα'], [2, 'δύο δύο'], [3, '']] },
     ];
     for (const c of cases) {
-        const values = c.before.map((element) => [...element]);
-        applyChanges(values, c.changed, c.removed);
-        assert.deepEqual(values, c.after, c.name);
+        const rank = (c.before[0] ?? c.changed[0]).length - 1;
+        const cells = Cells.of(rank, c.before);
+        update(cells, c.changed, c.removed);
+        assert.deepEqual(cells.elements(), c.after, c.name);
     }
+});
+
+test('texts changed at earlier pauses survive a later change that adds and drops elements', () => {
+    const cells = Cells.of(1, [[1, 'a'], [2, 'bb'], [3, 'c'], [4, 'dd'], [5, 'e']]);
+    update(cells, [[2, 'B'], [4, 'DDDD']], []);
+    update(cells, [[5, 'εε']], []);
+    update(cells, [[0, 'z'], [6, 'f']], [[3]]);
+    assert.deepEqual(cells.elements(), [[0, 'z'], [1, 'a'], [2, 'B'], [4, 'DDDD'], [5, 'εε'], [6, 'f']]);
+    // The texts now stand in one string again, each found at its position.
+    assert.equal(cells.changed.size, 0);
+    assert.deepEqual([...Array(cells.length).keys()].map((k) => cells.textAt(k)), ['z', 'a', 'B', 'DDDD', 'εε', 'f']);
 });
 
 /** A row as the worker sends it. */
@@ -38,17 +60,18 @@ function sent(key, dims, elements, { changesOnly = false, removed = [] } = {}) {
 test('rows are kept per key and the same list is brought up to date between pauses', () => {
     const rows = new ArrayRows();
     const first = rows.snapshot({ name: 'Π', rows: [{ name: 'χ', value: '1' }, sent('-1:1', [4], [[1, 'ένα'], [3, 'τρία']])] });
-    assert.deepEqual(first, {
+    assert.deepEqual(JSON.parse(JSON.stringify(first)), {
         name: 'Π',
         rows: [{ name: 'χ', value: '1' }, { name: 'Α', array: true, dims: [4], values: [[1, 'ένα'], [3, 'τρία']] }],
     });
     const list = first.rows[1].values;
     const second = rows.snapshot({ name: 'Π', rows: [sent('-1:1', [4], [[2, ''], [3, '3']], { changesOnly: true, removed: [[1]] })] });
     assert.equal(second.rows[0].values, list);
-    assert.deepEqual(list, [[2, ''], [3, '3']]);
+    assert.deepEqual(list.elements(), [[2, ''], [3, '3']]);
     // Another scope's row with the same position is a row of its own.
     const other = rows.snapshot({ name: 'Δ', rows: [sent('0:1', [2, 2], [[2, 1, 'x']])] });
-    assert.deepEqual(other.rows[0].values, [[2, 1, 'x']]);
+    assert.deepEqual(other.rows[0].values.elements(), [[2, 1, 'x']]);
     const whole = rows.snapshot({ name: 'Π', rows: [sent('-1:1', [4], [[4, 'δ']])] });
-    assert.deepEqual(whole.rows[0].values, [[4, 'δ']]);
+    assert.equal(whole.rows[0].values, list);
+    assert.deepEqual(list.elements(), [[4, 'δ']]);
 });
