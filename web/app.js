@@ -3,7 +3,7 @@
 // background worker with the console and its input, stepping and automatic stepping, the error
 // box, the breakpoint set, the keyboard shortcuts and the persisted view settings.
 
-import { startRun } from './engine.js';
+import { prepareCore, startRun } from './engine.js';
 import { consoleText, writeClass } from './console-layout.js';
 import {
   decodeSource,
@@ -1106,6 +1106,8 @@ function startAid(start) {
 }
 
 function start() {
+  // Compiled while the pupil writes, the core is ready for the first run.
+  prepareCore();
   initVariablesPanel();
   bindRunControls();
   bindEditors();

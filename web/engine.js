@@ -29,6 +29,24 @@ import { Cells } from './cells.js';
  */
 
 const WORKER_URL = new URL('./worker.js', import.meta.url);
+const CORE_URL = new URL('./core/vex-core.wasm', import.meta.url);
+
+/** @type {Promise<WebAssembly.Module|null>|null} */
+let compiledCore = null;
+
+/**
+ * Compiles the core once for all the runs of the page, so that a run's worker starts on code
+ * compiled (and optimised) before instead of compiling the core again beside the page. Null when
+ * the page cannot: each worker then loads the core itself.
+ * @returns {Promise<WebAssembly.Module|null>}
+ */
+export function prepareCore() {
+    compiledCore ??= fetch(CORE_URL)
+        .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(response.statusText))))
+        .then((bytes) => WebAssembly.compile(bytes))
+        .catch(() => null);
+    return compiledCore;
+}
 
 /**
  * Starts a fresh worker with one `run` message.
@@ -47,9 +65,15 @@ export function startRun(request, handlers) {
         worker?.terminate();
         worker = null;
     };
+    // The run message waits for the compiled core; what the page sends meanwhile follows it.
+    let running = false;
+    /** @type {any[]} */
+    const waiting = [];
     /** @param {any} message */
     const send = (message) => {
-        if (current && worker) worker.postMessage(message);
+        if (!current || !worker) return;
+        if (running) worker.postMessage(message);
+        else waiting.push(message);
     };
 
     try {
@@ -108,13 +132,23 @@ export function startRun(request, handlers) {
             end();
             handlers.failure('Ένα μήνυμα της εκτέλεσης δεν διαβάστηκε.');
         });
-        worker.postMessage({
+        const run = {
             type: 'run',
             mode: request.mode,
             debug: request.debug,
             breakpoints: [...request.breakpoints],
             code: request.code,
             settings: { decimalDigits: request.settings.decimalDigits },
+        };
+        prepareCore().then((core) => {
+            if (!current || !worker) return;
+            try {
+                worker.postMessage({ ...run, core });
+            } catch {
+                worker.postMessage(run);  // a browser that cannot hand compiled code to a worker
+            }
+            running = true;
+            for (const message of waiting.splice(0)) worker.postMessage(message);
         });
     } catch (failure) {
         // No worker could be made or reached: the failure's own text, after startRun has returned.

@@ -10,7 +10,8 @@
 
 /**
  * @typedef {{ mode: 'glossa'|'pseudo', debug: boolean, breakpoints: number[], code: string,
- *             settings?: { decimalDigits?: 'auto'|number } }} RunMessage
+ *             settings?: { decimalDigits?: 'auto'|number }, core?: WebAssembly.Module|null }} RunMessage
+ *   // core: the core as the page compiled it, when it could
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
  * @typedef {{ name: string, value: string }} ScalarRow
  * @typedef {{ name: string, array: true, dims: number[], key: string, changesOnly: boolean,
@@ -66,11 +67,26 @@ let condition = null;
 // The listener is in place before anything else, so no message is lost while the core loads.
 self.addEventListener('message', (event) => handle(event.data));
 
-import('./core/vex-core.js')
-    .then((module) => module.default())
-    .then(
+const glue = import('./core/vex-core.js');
+
+/**
+ * Loads the core: from the module the page compiled when the run brings one, else by fetching
+ * and compiling it here.
+ * @param {WebAssembly.Module|null} compiled
+ */
+function loadCore(compiled) {
+    glue.then((module) => new Promise((resolve, reject) => {
+        const options = compiled && {
+            /** @param {WebAssembly.Imports} imports @param {(instance: WebAssembly.Instance, module: WebAssembly.Module) => void} receive */
+            instantiateWasm(imports, receive) {
+                WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), reject);
+                return {};
+            },
+        };
+        module.default(options || undefined).then(resolve, reject);
+    })).then(
         (loaded) => {
-            core = loaded;
+            core = /** @type {Core} */ (loaded);
             // A task of its own: a fault while starting must reach the page as the worker's failure.
             if (waitingRun) setTimeout(start, 0, waitingRun);
         },
@@ -80,6 +96,7 @@ import('./core/vex-core.js')
             if (waitingRun) reportLoadFailure();
         },
     );
+}
 
 // A zero-delay yield that lets queued messages in first (timers would be clamped to 4 ms).
 const yieldChannel = new MessageChannel();
@@ -92,8 +109,7 @@ function handle(message) {
         case 'run':
             if (waitingRun || session) return;  // a worker serves one run
             waitingRun = message;
-            if (core) start(message);
-            else if (loadFailed) reportLoadFailure();
+            loadCore(message.core instanceof WebAssembly.Module ? message.core : null);
             break;
         case 'breakpoints': {
             const lines = lineList(message.lines);

@@ -372,6 +372,19 @@ describe('the page stays in charge', () => {
         assert.deepEqual(run.log.filter((e) => e.type !== 'condition'), [{ type: 'done' }]);
     });
 
+    test('when the page cannot compile the core, the worker loads it itself', async () => {
+        const p = await context.newPage();
+        p.on('pageerror', (error) => pageErrors.push(String(error)));
+        await p.addInitScript(() => {
+            WebAssembly.compile = () => Promise.reject(new Error('no compiling here'));
+        });
+        await p.goto(server.url + '/harness/');
+        await p.waitForSelector('body[data-ready]', { state: 'attached' });
+        const run = await ended(await start(request('ΠΡΟΓΡΑΜΜΑ Α\nΑΡΧΗ\n  ΓΡΑΨΕ 6 * 7\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'), {}, p), p);
+        assert.deepEqual(flatten(run.log), [{ type: 'write', text: '42' }, { type: 'done' }]);
+        await p.close();
+    });
+
     test('a run that cannot load reports why', async () => {
         const code = 'ΠΡΟΓΡΑΜΜΑ Α\nΑΡΧΗ\n  ΓΡΑΨΕ 1\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ';
         for (const [prefix, type] of [['/no-core', 'error'], ['/no-wasm', 'error'], ['/no-worker', 'failure']]) {
