@@ -2,12 +2,14 @@
 // The workbench page in headless Chromium, with the real worker and core:
 // - a program printing 20 000 lines: from the press of Run until the run has ended and every
 //   line stands in the console with its gutter numbers (target: 2 s);
-// - a pause with a 10 000-element array: from the arrival of the pause until the end of the frame
-//   that shows the variables panel (target: one frame, 16 ms).
+// - a pause with a 10 000-element array: the page's work to show it, from the arrival of the pause
+//   until the end of the frame that shows the variables panel, without the wait for that frame
+//   (target: one frame, 16 ms); the time to the shown frame, wait included, stands beside it.
 // Usage: node bench/web_page.mjs [URL of a running workbench]; without a URL it starts
 // `make serve` itself. Prints figures; nothing here passes or fails.
 
 import { setCode, startWorkbench, waitStatus } from '../tests/e2e/page/workbench.mjs';
+import { traceMainThread } from './main-thread.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 
@@ -59,7 +61,10 @@ function timePauses() {
   const channel = new MessageChannel();
   /** @type {number[]} */
   const started = [];
-  channel.port1.onmessage = () => times.push(performance.now() - /** @type {number} */ (started.shift()));
+  channel.port1.onmessage = () => {
+    performance.mark('vex-pause:end');
+    times.push(performance.now() - /** @type {number} */ (started.shift()));
+  };
   const add = Worker.prototype.addEventListener;
   Worker.prototype.addEventListener = function (type, listener, options) {
     if (type === 'message' && typeof listener === 'function') {
@@ -67,6 +72,7 @@ function timePauses() {
       listener = function (event) {
         if (event.data?.type === 'paused') {
           started.push(performance.now());
+          performance.mark('vex-pause:start');
           requestAnimationFrame(() => channel.port2.postMessage(null));
         }
         return inner.call(this, event);
@@ -108,6 +114,7 @@ try {
   await setCode(page, ARRAY);
   await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length === 10);
   await page.click('#code-lines .gutter-row[data-line="7"]');
+  const trace = await traceMainThread(page);
   for (let round = 0; round < ROUNDS; round += 1) {
     await page.click('#run');
     await waitStatus(page, 'Παύση στη γραμμή 8');
@@ -118,10 +125,12 @@ try {
   }
   await page.waitForTimeout(100);
   const pauses = /** @type {number[]} */ (await page.evaluate(() => /** @type {any} */ (window).vexPauseTimes));
-  const first = pauses.filter((_, i) => i % 2 === 0);
-  const next = pauses.filter((_, i) => i % 2 === 1);
-  console.log(`pause with a 10 000-element array, to shown frame`.padEnd(60) + ` ${figures(first)}  (target 16 ms)`);
-  console.log(`next step of the same run, to shown frame`.padEnd(60) + ` ${figures(next)}  (target 16 ms)`);
+  const work = await trace.stop('vex-pause');
+  const firsts = (/** @type {number[]} */ list) => list.filter((_, i) => i % 2 === 0);
+  const nexts = (/** @type {number[]} */ list) => list.filter((_, i) => i % 2 === 1);
+  console.log(`pause with a 10 000-element array, page work`.padEnd(60) + ` ${figures(firsts(work))}  (target 16 ms)`);
+  console.log(`next step of the same run, page work`.padEnd(60) + ` ${figures(nexts(work))}  (target 16 ms)`);
+  console.log(`  the same pauses to the shown frame, wait included`.padEnd(60) + ` ${figures(firsts(pauses))}; next steps ${figures(nexts(pauses))}`);
   await page.close();
 } finally {
   await bench.close();

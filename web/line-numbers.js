@@ -38,6 +38,7 @@ const OVERSCAN = 12;
  * @property {number} first first line built (−1: none)
  * @property {number} end line after the last one built
  * @property {boolean} scheduled an update waits for the next frame
+ * @property {boolean} sizeDirty the area's size or layout may have changed since the last update
  * @property {number} tabStop the line whose row is in the Tab order (code gutter)
  */
 
@@ -82,7 +83,10 @@ export function initLineNumbers(options) {
   for (const g of all) {
     g.area.addEventListener('scroll', () => paint(g, g.area.scrollTop), { passive: true });
     if (!g.isOutput) g.area.addEventListener('input', () => schedule(g));
-    new ResizeObserver(() => schedule(g)).observe(g.area);
+    new ResizeObserver(() => {
+      g.sizeDirty = true;
+      schedule(g);
+    }).observe(g.area);
   }
   new MutationObserver(() => schedule(output)).observe(output.area, {
     childList: true,
@@ -102,7 +106,10 @@ export function initLineNumbers(options) {
   });
   // Layout changes come in bursts (a dragged divider): one update per frame is enough.
   document.addEventListener('vex:layout', () => {
-    for (const g of all) schedule(g);
+    for (const g of all) {
+      g.sizeDirty = true;
+      schedule(g);
+    }
   });
   // A font that arrives late (the code font is swapped in) changes every wrap.
   document.fonts?.addEventListener('loadingdone', () => {
@@ -174,6 +181,7 @@ function bind(area, gutter, kind) {
     first: -1,
     end: -1,
     scheduled: false,
+    sizeDirty: true,
     tabStop: 0,
   };
 }
@@ -191,7 +199,12 @@ function shownText(g) {
  */
 function update(g, remeasure) {
   const area = g.area;
+  // Nothing to do without a new text or size: the caret moves often, and reading the area's
+  // geometry would lay the page out.
+  const text = shownText(g);
+  if (!remeasure && !g.sizeDirty && text === g.lastText) return;
   if (area.hidden || area.clientWidth === 0) return; // brought up to date when shown
+  g.sizeDirty = false;
   const scrollTop = area.scrollTop;
   const style = getComputedStyle(area);
   const width = Math.max(
@@ -199,7 +212,6 @@ function update(g, remeasure) {
     area.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0),
   );
   const font = `${style.fontFamily}|${style.fontSize}|${style.fontWeight}|${style.letterSpacing}|${style.lineHeight}|${style.tabSize}`;
-  const text = shownText(g);
   let changed = false;
   if (remeasure || width !== g.lastWidth || font !== g.font) {
     const lines = text === g.lastText ? g.lines : text.split('\n');
