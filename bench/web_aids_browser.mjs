@@ -7,6 +7,7 @@
 import { serve } from '../tests/web/static-server.js';
 import { haveChromium, startChromium } from '../tests/web/browser.js';
 import { generateProgram } from './web_aids_programs.mjs';
+import { traceMainThread } from './main-thread.mjs';
 
 const KEYSTROKES = Number(process.env.BENCH_KEYSTROKES ?? 60);
 
@@ -54,18 +55,24 @@ async function measure(url, what, bare) {
         const times = /** @type {number[]} */ ([]);
         const channel = new MessageChannel();
         let start = 0;
-        channel.port1.onmessage = () => { times.push(performance.now() - start); };
+        channel.port1.onmessage = () => {
+            performance.mark('vex-key:end');
+            times.push(performance.now() - start);
+        };
         editor.addEventListener('keydown', () => {
+            performance.mark('vex-key:start');
             start = performance.now();
             requestAnimationFrame(() => channel.port2.postMessage(null));
         }, { capture: true });
         Object.assign(window, { vexBenchTimes: times });
     }, program);
     await page.waitForTimeout(300);
+    const trace = await traceMainThread(page);
     for (let k = 0; k < KEYSTROKES; k++) {
         await page.keyboard.press(k % 2 === 0 ? 'x' : 'Backspace');
         await page.waitForTimeout(20);
     }
+    const work = (await trace.stop('vex-key')).sort((a, b) => a - b);
     const times = /** @type {number[]} */ (await page.evaluate(() => /** @type {any} */ (window).vexBenchTimes));
     const overlayOk = bare || await page.evaluate(() => {
         const editor = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
@@ -77,5 +84,8 @@ async function measure(url, what, bare) {
     console.log(`${what} (${times.length} keys)`.padEnd(60) +
         ` median ${median.toFixed(1)} ms, 90th percentile ${p90.toFixed(1)} ms` +
         (bare ? '' : '  (target one frame, 16 ms)') + (overlayOk ? '' : '  OVERLAY OUT OF STEP'));
+    const workMedian = work[Math.floor(work.length / 2)];
+    console.log(`  the page's work in it, without the wait for the frame`.padEnd(60) +
+        ` median ${workMedian?.toFixed(1)} ms, 90th percentile ${work[Math.floor(work.length * 0.9)]?.toFixed(1)} ms`);
     await page.close();
 }
