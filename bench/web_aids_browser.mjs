@@ -2,12 +2,14 @@
 // Keystroke to highlighted frame in headless Chromium, in a 2 000-line program: the time from a
 // key press in the code editor to the end of the frame that shows it (target: one frame, 16 ms,
 // median). Usage: node bench/web_aids_browser.mjs [URL of a page with #code and #code-highlight]
-// Without a URL it serves the repository and uses the bare editor of the browser tests.
+// Without a URL it measures the workbench from `make serve`, after the bare text field of the
+// browser tests as the floor.
 
 import { serve } from '../tests/web/static-server.js';
 import { haveChromium, startChromium } from '../tests/web/browser.js';
 import { generateProgram } from './web_aids_programs.mjs';
 import { traceMainThread } from './main-thread.mjs';
+import { startWorkbench } from '../tests/e2e/page/workbench.mjs';
 
 const KEYSTROKES = Number(process.env.BENCH_KEYSTROKES ?? 60);
 
@@ -16,19 +18,21 @@ if (!haveChromium()) {
     process.exit(0);
 }
 
+// Without a URL: the bare text field of the browser tests (no aids), the floor of the figure,
+// then the workbench itself from `make serve`.
 const server = process.argv[2] ? null : await serve();
-const fixture = `${server?.url}tests/web/fixtures/editor.html`;
-// Without a URL, the bare text field (no aids) is measured too, as the floor of the figure.
+const workbench = process.argv[2] ? null : await startWorkbench();
 const pages = process.argv[2]
     ? [[process.argv[2], 'keystroke to highlighted frame, 2 000 lines']]
-    : [[`${fixture}?only=none`, 'keystroke to frame, bare text field, 2 000 lines'],
-        [fixture, 'keystroke to highlighted frame, 2 000 lines']];
+    : [[`${server?.url}tests/web/fixtures/editor.html?only=none`, 'keystroke to frame, bare text field, 2 000 lines'],
+        [workbench?.url ?? '', 'keystroke to highlighted frame, workbench, 2 000 lines']];
 const browser = await startChromium();
 try {
     for (const [url, what] of pages) await measure(url, what, url.includes('only=none'));
 } finally {
     await browser.close();
     await server?.close();
+    await workbench?.close();
 }
 
 /**
