@@ -50,7 +50,6 @@ const RUNNING = 0, WAITING_FOR_INPUT = 1, PAUSED_STATE = 2;
 let core = null;
 /** @type {unknown} */
 let loadFailure;
-let loadFailed = false;
 /** @type {RunMessage|null} the run that waits for the core */
 let waitingRun = null;
 /** @type {number[]|null} breakpoints that arrived before the run started */
@@ -68,6 +67,7 @@ let condition = null;
 self.addEventListener('message', (event) => handle(event.data));
 
 const glue = import('./core/vex-core.js');
+glue.catch(() => {});  // a glue that cannot load is reported when the run asks for the core
 
 /**
  * Loads the core: from the module the page compiled when the run brings one, else by fetching
@@ -91,7 +91,6 @@ function loadCore(compiled) {
             if (waitingRun) setTimeout(start, 0, waitingRun);
         },
         (error) => {
-            loadFailed = true;
             loadFailure = error;
             if (waitingRun) reportLoadFailure();
         },
