@@ -19,25 +19,11 @@ import os
 import statistics
 import subprocess
 import sys
-import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-PROGRAMS = os.path.join(HERE, "programs")
-REPEATS = int(os.environ.get("BENCH_REPEATS", "5"))
+from run import HERE, PROGRAMS, REPEATS, run_once
+
 STEPS = 40
 NAMES = ["loop.vex", "bubble.vex", "sieve.vex", "fib.vex", "matrix.vex", "loop.psg", "bubble.psg"]
-
-
-def native_run(vex, path):
-    """CPU seconds and output of one run of the native command line."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        proc = subprocess.Popen([vex, "run", path], stdout=out, stderr=err)
-        _, status, usage = os.wait4(proc.pid, 0)
-        if os.waitstatus_to_exitcode(status) != 0:
-            err.seek(0)
-            sys.exit(f"{path} failed natively:\n{err.read().decode(errors='replace')}")
-        out.seek(0)
-        return usage.ru_utime + usage.ru_stime, out.read().decode()
 
 
 class Browser:
@@ -69,7 +55,8 @@ def main():
     try:
         for _ in range(REPEATS):
             for name, path in zip(NAMES, paths):
-                seconds, native_out = native_run(vex, path)
+                seconds, native_out = run_once([vex, "run", path])
+                native_out = native_out.decode()
                 native[name] = min(native[name], seconds)
                 run = browser.ask({"run": path})
                 if run["output"].split() != native_out.split():

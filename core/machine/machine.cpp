@@ -177,7 +177,6 @@ void Machine::emit(Event e) {
 }
 
 void Machine::reportSlow(int line, bool value) {
-    if (line < 0) return;
     if (conditions_ == ConditionReports::Latest) {
         pendingCondition_ = true;
         conditionLine_ = line;

@@ -1,10 +1,10 @@
 // Accessibility audit of the workbench page with axe-core, in both themes: at rest, paused with
 // the variables shown, and with the about dialog open. No serious or critical violation is
 // allowed, except the colour contrasts that the workbench's palette prescribes (listed below).
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { setCode, startWorkbench, waitStatus } from './workbench.mjs';
+import { setCode, workbenchForTests, waitStatus } from './workbench.mjs';
 
 const AXE = fileURLToPath(new URL('../../../node_modules/axe-core/axe.min.js', import.meta.url));
 
@@ -16,16 +16,8 @@ const PALETTE_CONTRASTS = new Set([
   '#788995/#f2f6f9', // line numbers of the gutters (3.32)
 ]);
 
-/** @type {Awaited<ReturnType<typeof startWorkbench>>} */
-let bench;
-before(async () => {
-  // The audit's script is injected into the page, which the page's own policy would refuse.
-  bench = await startWorkbench({ bypassCSP: true });
-});
-after(async () => {
-  await bench?.close();
-  assert.deepEqual(bench?.problems ?? [], []);
-});
+// The audit's script is injected into the page, which the page's own policy would refuse.
+const bench = workbenchForTests({ bypassCSP: true });
 
 /**
  * Serious and critical violations that the palette does not explain, as readable lines.

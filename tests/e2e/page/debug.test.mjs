@@ -1,26 +1,18 @@
 // Stepping through programs on the workbench page: step into and over, breakpoints set in the
 // gutter, automatic stepping, and the variables panel at each pause.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   consoleText,
   gutterRows,
   selectedCode,
   setCode,
-  startWorkbench,
+  workbenchForTests,
   variableRows,
   waitStatus,
 } from './workbench.mjs';
 
-/** @type {Awaited<ReturnType<typeof startWorkbench>>} */
-let bench;
-before(async () => {
-  bench = await startWorkbench();
-});
-after(async () => {
-  await bench?.close();
-  assert.deepEqual(bench?.problems ?? [], []);
-});
+const bench = workbenchForTests();
 
 // Line numbers (1-based) of the pause points are noted on the right.
 const STEPS = [

@@ -1,24 +1,17 @@
 // Languages and files on the workbench page: drafts kept per language, opening files in either
 // encoding with their input data, saving through a download, and the questions before work is lost.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { consoleText, errorText, openFile, setCode, startWorkbench, waitStatus } from './workbench.mjs';
+import { consoleText, errorText, openFile, setCode, workbenchForTests, waitStatus } from './workbench.mjs';
 
-/** @type {Awaited<ReturnType<typeof startWorkbench>>} */
-let bench;
-before(async () => {
-  bench = await startWorkbench();
-  // Without a save-file picker the page saves through a name prompt and a download, as in
-  // browsers that offer none.
-  await bench.context.addInitScript(() => {
+// Without a save-file picker the page saves through a name prompt and a download, as in
+// browsers that offer none.
+const bench = workbenchForTests({}, (started) =>
+  started.context.addInitScript(() => {
     delete (/** @type {any} */ (window).showSaveFilePicker);
-  });
-});
-after(async () => {
-  await bench?.close();
-  assert.deepEqual(bench?.problems ?? [], []);
-});
+  }),
+);
 
 /** @param {string} text */
 function utf16le(text, byteOrderMark = true) {

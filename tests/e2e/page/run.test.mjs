@@ -1,18 +1,10 @@
 // Running programs on the workbench page as a pupil does: the Run button and its keys, answers
 // in the console and from the input-data tab, errors, Stop and the console's limit.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { answer, consoleText, errorText, selectedCode, setCode, startWorkbench, waitStatus } from './workbench.mjs';
+import { answer, consoleText, errorText, selectedCode, setCode, workbenchForTests, waitStatus } from './workbench.mjs';
 
-/** @type {Awaited<ReturnType<typeof startWorkbench>>} */
-let bench;
-before(async () => {
-  bench = await startWorkbench();
-});
-after(async () => {
-  await bench?.close();
-  assert.deepEqual(bench?.problems ?? [], []);
-});
+const bench = workbenchForTests();
 
 /** @param {string} body statements of the program body, one per line */
 const program = (body, declarations = 'ΑΚΕΡΑΙΕΣ: α, β, γ') =>

@@ -1,18 +1,10 @@
 // The workbench's view: arrangement and divider, panel expansion, full screen, and the
 // preferences that survive a reload (and a store that refuses them).
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ROOT, answer, setCode, startWorkbench, waitStatus } from './workbench.mjs';
+import { ROOT, answer, setCode, workbenchForTests, waitStatus } from './workbench.mjs';
 
-/** @type {Awaited<ReturnType<typeof startWorkbench>>} */
-let bench;
-before(async () => {
-  bench = await startWorkbench();
-});
-after(async () => {
-  await bench?.close();
-  assert.deepEqual(bench?.problems ?? [], []);
-});
+const bench = workbenchForTests();
 
 /** @param {import('playwright-core').Page} page */
 function split(page) {

@@ -6,6 +6,8 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
 export const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
@@ -115,6 +117,27 @@ export async function startWorkbench(options = {}) {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * The workbench of one test file: started before its tests, closed after them, and no page error
+ * or console error allowed in between. The returned object gains the workbench's members once the
+ * file's tests begin.
+ * @param {Parameters<typeof startWorkbench>[0]} [options]
+ * @param {(bench: Awaited<ReturnType<typeof startWorkbench>>) => Promise<void>} [prepare] runs once it has started
+ * @returns {Awaited<ReturnType<typeof startWorkbench>>}
+ */
+export function workbenchForTests(options, prepare) {
+  const bench = /** @type {Awaited<ReturnType<typeof startWorkbench>>} */ ({});
+  before(async () => {
+    Object.assign(bench, await startWorkbench(options));
+    await prepare?.(bench);
+  });
+  after(async () => {
+    await bench.close?.();
+    assert.deepEqual(bench.problems ?? [], []);
+  });
+  return bench;
 }
 
 /** @typedef {import('playwright-core').Page} Page */
