@@ -1,17 +1,17 @@
 // @ts-check
-// The page's own work between two moments, from a trace of its main thread: the time its tasks
-// took, without the time the thread waited for the display's next frame. A frame is produced at
-// the display's pace, so the time to a shown frame holds up to one frame of waiting that no page
-// can shorten; the work is what the page itself costs.
-//
-// The page marks the moments with performance.mark(name); the marks of one measurement share a
-// prefix and come in pairs: `${prefix}:start` then `${prefix}:end`.
+// What a moment costs the page, from a trace of its main thread: from the task in which the page
+// marks the moment (performance.mark(`${prefix}:start`)) to the end of the next frame's work on
+// the main thread (its commit to the compositor), the frame that shows what that task changed.
+// - work: the time the page's tasks took in that span, without any wait for the display's frame
+//   (a frame is produced at the display's pace, a wait no page can shorten);
+// - span: the wall time of that span.
+// A task posted from a frame callback is not a reliable end: the scheduler runs pending input
+// (the key's release) and even the next frame before it.
 
 /**
  * Starts tracing the page's main thread.
  * @param {import('playwright-core').Page} page
- * @returns {Promise<{ stop: (prefix: string) => Promise<number[]> }>} stop() ends the trace and
- *   returns the work (ms) between each start mark with that prefix and the end mark after it
+ * @returns {Promise<{ stop: (prefix: string) => Promise<Moments> }>}
  */
 export async function traceMainThread(page) {
     const cdp = await page.context().newCDPSession(page);
@@ -25,34 +25,51 @@ export async function traceMainThread(page) {
             await cdp.send('Tracing.end');
             await complete;
             await cdp.detach();
-            return workBetweenMarks(events, prefix);
+            return moments(events, prefix);
         },
     };
 }
 
 /**
+ * @typedef {object} Moments
+ * @property {number[]} work ms of main-thread work from each start mark to its frame's commit
+ * @property {number[]} span ms of wall time over the same
+ * @property {(type: string) => number[]} eventDurations the browser's own event timing of the
+ *   events of a type in the trace: from the event's creation to the presentation of the frame
+ *   after its handlers (ms)
+ */
+
+/**
  * @param {any[]} events trace events
  * @param {string} prefix
- * @returns {number[]}
+ * @returns {Moments}
  */
-function workBetweenMarks(events, prefix) {
-    const marks = events
-        .filter((e) => e.cat?.includes('blink.user_timing') && typeof e.name === 'string' && e.name.startsWith(`${prefix}:`))
+function moments(events, prefix) {
+    const starts = events
+        .filter((e) => e.cat?.includes('blink.user_timing') && e.name === `${prefix}:start`)
         .sort((a, b) => a.ts - b.ts);
-    if (marks.length === 0) return [];
+    const eventDurations = (/** @type {string} */ type) => events
+        .filter((e) => e.name === 'EventTiming' && e.ph === 'b' && e.args?.data?.type === type)
+        .map((e) => Number(e.args.data.duration))
+        .filter((d) => Number.isFinite(d));
+    if (starts.length === 0) return { work: [], span: [], eventDurations };
     // The page's main thread: the one that set the marks.
-    const thread = marks[0].tid;
-    const tasks = events
-        .filter((e) => e.tid === thread && e.ph === 'X' && e.name === 'RunTask' && typeof e.dur === 'number')
-        .sort((a, b) => a.ts - b.ts);
+    const thread = starts[0].tid;
+    const mine = events.filter((e) => e.tid === thread && e.ph === 'X' && typeof e.dur === 'number');
+    const tasks = mine.filter((e) => e.name === 'RunTask').sort((a, b) => a.ts - b.ts);
+    const commits = mine.filter((e) => e.name === 'Commit').sort((a, b) => a.ts - b.ts);
     /** @type {number[]} */
     const work = [];
-    for (let k = 0; k + 1 < marks.length; k++) {
-        if (!marks[k].name.endsWith(':start') || !marks[k + 1].name.endsWith(':end')) continue;
-        // From the start of the task that set the start mark: reading the message is work too.
-        const enclosing = tasks.find((task) => task.ts <= marks[k].ts && marks[k].ts < task.ts + task.dur);
-        const from = enclosing ? enclosing.ts : marks[k].ts;
-        const to = marks[k + 1].ts;
+    /** @type {number[]} */
+    const span = [];
+    for (const mark of starts) {
+        // From the start of the task that set the mark: reading the message or the key is work too.
+        const enclosing = tasks.find((task) => task.ts <= mark.ts && mark.ts < task.ts + task.dur);
+        const from = enclosing ? enclosing.ts : mark.ts;
+        const after = enclosing ? enclosing.ts + enclosing.dur : mark.ts;
+        const commit = commits.find((c) => c.ts >= after);
+        if (!commit) continue;
+        const to = commit.ts + commit.dur;
         let busy = 0;
         let covered = from;
         for (const task of tasks) {
@@ -64,6 +81,7 @@ function workBetweenMarks(events, prefix) {
             }
         }
         work.push(busy / 1000);
+        span.push((to - from) / 1000);
     }
-    return work;
+    return { work, span, eventDurations };
 }

@@ -35,6 +35,13 @@ try {
     await workbench?.close();
 }
 
+/** @param {number[]} values */
+function figures(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    const at = (/** @type {number} */ q) => sorted[Math.floor(sorted.length * q)]?.toFixed(1);
+    return `median ${at(0.5)} ms, 90th percentile ${at(0.9)} ms`;
+}
+
 /**
  * @param {string} url
  * @param {string} what
@@ -54,21 +61,8 @@ async function measure(url, what, bare) {
         editor.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste', bubbles: true }));
         const middle = text.indexOf('\n', text.length >> 1);
         editor.setSelectionRange(middle, middle);
-        // Each key press: from keydown to the end of the next frame (a task posted from the frame
-        // callback runs after that frame's style, layout and paint).
-        const times = /** @type {number[]} */ ([]);
-        const channel = new MessageChannel();
-        let start = 0;
-        channel.port1.onmessage = () => {
-            performance.mark('vex-key:end');
-            times.push(performance.now() - start);
-        };
-        editor.addEventListener('keydown', () => {
-            performance.mark('vex-key:start');
-            start = performance.now();
-            requestAnimationFrame(() => channel.port2.postMessage(null));
-        }, { capture: true });
-        Object.assign(window, { vexBenchTimes: times });
+        // Each key press marks its moment; the trace gives the work up to the frame that shows it.
+        editor.addEventListener('keydown', () => performance.mark('vex-key:start'), { capture: true });
     }, program);
     await page.waitForTimeout(300);
     const trace = await traceMainThread(page);
@@ -76,20 +70,15 @@ async function measure(url, what, bare) {
         await page.keyboard.press(k % 2 === 0 ? 'x' : 'Backspace');
         await page.waitForTimeout(20);
     }
-    const work = (await trace.stop('vex-key')).sort((a, b) => a - b);
-    const times = /** @type {number[]} */ (await page.evaluate(() => /** @type {any} */ (window).vexBenchTimes));
+    const moments = await trace.stop('vex-key');
     const overlayOk = bare || await page.evaluate(() => {
         const editor = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
         return document.getElementById('code-highlight')?.textContent === editor.value + '\n';
     });
-    times.sort((a, b) => a - b);
-    const median = times[Math.floor(times.length / 2)];
-    const p90 = times[Math.floor(times.length * 0.9)];
-    console.log(`${what} (${times.length} keys)`.padEnd(60) +
-        ` median ${median.toFixed(1)} ms, 90th percentile ${p90.toFixed(1)} ms` +
+    console.log(`${what} (${moments.work.length} keys)`.padEnd(60) +
+        ` page work ${figures(moments.work)}, wall ${figures(moments.span)}` +
         (bare ? '' : '  (target one frame, 16 ms)') + (overlayOk ? '' : '  OVERLAY OUT OF STEP'));
-    const workMedian = work[Math.floor(work.length / 2)];
-    console.log(`  the page's work in it, without the wait for the frame`.padEnd(60) +
-        ` median ${workMedian?.toFixed(1)} ms, 90th percentile ${work[Math.floor(work.length * 0.9)]?.toFixed(1)} ms`);
+    console.log(`  key press to presented frame, the browser's event timing`.padEnd(60) +
+        ` ${figures(moments.eventDurations('keydown'))}`);
     await page.close();
 }
