@@ -3,8 +3,8 @@
 // - a program printing 20 000 lines: from the press of Run until the run has ended and every
 //   line stands in the console with its gutter numbers (target: 2 s);
 // - a pause with a 10 000-element array: the page's work to show it, from the arrival of the pause
-//   until the end of the frame that shows the variables panel, without the wait for that frame
-//   (target: one frame, 16 ms); the time to the shown frame, wait included, stands beside it.
+//   until the commit of the frame that shows the variables panel, without any wait for that
+//   frame (target: one frame, 16 ms); the wall time of the same stands beside it.
 // Usage: node bench/web_page.mjs [URL of a running workbench]; without a URL it starts
 // `make serve` itself. Prints figures; nothing here passes or fails.
 
@@ -51,30 +51,14 @@ function figures(values) {
   return `median ${median(values).toFixed(1)} ms, worst ${Math.max(...values).toFixed(1)} ms`;
 }
 
-/**
- * Times every `paused` message of the page's workers: from its arrival to the end of the next
- * frame (a task posted from the frame callback runs after that frame's layout and paint).
- */
-function timePauses() {
-  const times = /** @type {number[]} */ ([]);
-  Object.assign(window, { vexPauseTimes: times });
-  const channel = new MessageChannel();
-  /** @type {number[]} */
-  const started = [];
-  channel.port1.onmessage = () => {
-    performance.mark('vex-pause:end');
-    times.push(performance.now() - /** @type {number} */ (started.shift()));
-  };
+/** Marks the arrival of every `paused` message of the page's workers. */
+function markPauses() {
   const add = Worker.prototype.addEventListener;
   Worker.prototype.addEventListener = function (type, listener, options) {
     if (type === 'message' && typeof listener === 'function') {
       const inner = listener;
       listener = function (event) {
-        if (event.data?.type === 'paused') {
-          started.push(performance.now());
-          performance.mark('vex-pause:start');
-          requestAnimationFrame(() => channel.port2.postMessage(null));
-        }
+        if (event.data?.type === 'paused') performance.mark('vex-pause:start');
         return inner.call(this, event);
       };
     }
@@ -83,7 +67,7 @@ function timePauses() {
 }
 
 try {
-  const page = await bench.open({ init: timePauses });
+  const page = await bench.open({ init: markPauses });
 
   /** @type {number[]} */
   const printing = [];
@@ -124,13 +108,12 @@ try {
     await waitStatus(page, 'Διακόπηκε');
   }
   await page.waitForTimeout(100);
-  const pauses = /** @type {number[]} */ (await page.evaluate(() => /** @type {any} */ (window).vexPauseTimes));
-  const work = await trace.stop('vex-pause');
+  const { work, span } = await trace.stop('vex-pause');
   const firsts = (/** @type {number[]} */ list) => list.filter((_, i) => i % 2 === 0);
   const nexts = (/** @type {number[]} */ list) => list.filter((_, i) => i % 2 === 1);
   console.log(`pause with a 10 000-element array, page work`.padEnd(60) + ` ${figures(firsts(work))}  (target 16 ms)`);
   console.log(`next step of the same run, page work`.padEnd(60) + ` ${figures(nexts(work))}  (target 16 ms)`);
-  console.log(`  the same pauses to the shown frame, wait included`.padEnd(60) + ` ${figures(firsts(pauses))}; next steps ${figures(nexts(pauses))}`);
+  console.log(`  the same, wall time`.padEnd(60) + ` ${figures(firsts(span))}; next steps ${figures(nexts(span))}`);
   await page.close();
 } finally {
   await bench.close();
