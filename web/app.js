@@ -621,7 +621,9 @@ function activeEditor() {
 
 function position() {
   const editor = activeEditor();
-  ui.position.textContent = `Γρ. ${lineAt(editor.value, editor.selectionStart) + 1}`;
+  const shown = `Γρ. ${lineAt(editor.value, editor.selectionStart) + 1}`;
+  // Rewriting the same text would still lay the page out at the next keystroke.
+  if (ui.position.textContent !== shown) ui.position.textContent = shown;
   document.dispatchEvent(new Event('vex:position'));
 }
 

@@ -99,6 +99,8 @@ function bindList(editor, list, readMode, onInsert) {
     const shown = () => !list.hidden;
 
     const hide = () => {
+        // Setting the attribute again would still restyle the list at every keystroke.
+        if (list.hidden) return;
         list.hidden = true;
         editor.removeAttribute('aria-activedescendant');
     };

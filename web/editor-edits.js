@@ -25,10 +25,21 @@ export function isAidEdit() {
  */
 export function changedRange(before, after) {
     const limit = Math.min(before.length, after.length);
+    // Long equal stretches go by in blocks (one native comparison each), the rest by characters:
+    // a keystroke in a long program would otherwise walk the whole text in script.
     let from = 0;
+    for (let size = 1024; size >= 8; size >>= 3) {
+        while (from + size <= limit && before.slice(from, from + size) === after.slice(from, from + size)) from += size;
+    }
     while (from < limit && before.charCodeAt(from) === after.charCodeAt(from)) from++;
     let b = before.length;
     let a = after.length;
+    for (let size = 1024; size >= 8; size >>= 3) {
+        while (a - size >= from && b - size >= from && before.slice(b - size, b) === after.slice(a - size, a)) {
+            a -= size;
+            b -= size;
+        }
+    }
     while (a > from && b > from && before.charCodeAt(b - 1) === after.charCodeAt(a - 1)) {
         a--;
         b--;

@@ -40,6 +40,8 @@ const OVERSCAN = 12;
  * @property {boolean} scheduled an update waits for the next frame
  * @property {boolean} sizeDirty the area's size or layout may have changed since the last update
  * @property {number} tabStop the line whose row is in the Tab order (code gutter)
+ * @property {number} plainFit columns of plain characters that surely fit in one row (0: the
+ *   font does not draw them all at one advance)
  */
 
 /**
@@ -183,6 +185,7 @@ function bind(area, gutter, kind) {
     scheduled: false,
     sizeDirty: true,
     tabStop: 0,
+    plainFit: 0,
   };
 }
 
@@ -215,6 +218,7 @@ function update(g, remeasure) {
   let changed = false;
   if (remeasure || width !== g.lastWidth || font !== g.font) {
     const lines = text === g.lastText ? g.lines : text.split('\n');
+    g.plainFit = plainFit(g, style, width);
     g.counts = measure(g, lines, style, width);
     g.lines = lines;
     g.lastWidth = width;
@@ -435,16 +439,20 @@ function measure(g, lines, style, width) {
   /** @type {number[]} */
   const counts = new Array(lines.length).fill(1);
   // No glyph of the code font or its fallbacks is wider than two ems, so a line that short
-  // cannot wrap: most console lines are never laid out here.
+  // cannot wrap: most console lines are never laid out here. Nor can a line of plain characters
+  // that the font draws at one advance each, when it is shorter than a row.
   const fitting = Math.floor(width / (2 * (parseFloat(style.fontSize) || 16)));
+  const tabSize = parseFloat(style.tabSize) || 8;
   const fragment = document.createDocumentFragment();
   /** @type {Array<[number, HTMLElement]>} */
   const blocks = [];
   for (let i = 0; i < lines.length; i += 1) {
-    if (lines[i].length <= fitting) continue;
+    const line = lines[i];
+    if (line.length <= fitting) continue;
+    if (g.plainFit > 0 && line.length <= g.plainFit && PLAIN_LINE.test(line) && plainColumns(line, tabSize) <= g.plainFit) continue;
     const block = document.createElement('div');
     block.className = 'vex-measured-line';
-    block.textContent = lines[i];
+    block.textContent = line;
     blocks.push([i, block]);
     fragment.append(block);
   }
@@ -464,4 +472,56 @@ function measure(g, lines, style, width) {
   }
   m.replaceChildren();
   return counts;
+}
+
+// Characters the code font is expected to draw at one and the same advance: ASCII, the Greek
+// letters with their accents, guillemets, ellipsis, arrows and the comparison signs. Checked
+// against the font in use before it is relied on (plainFit).
+const PLAIN_RANGES = [
+  [0x20, 0x7e], [0xab, 0xab], [0xb7, 0xb7], [0xbb, 0xbb], [0x386, 0x386], [0x388, 0x38a],
+  [0x38c, 0x38c], [0x38e, 0x3a1], [0x3a3, 0x3ce], [0x2026, 0x2026], [0x2190, 0x2193],
+  [0x2260, 0x2260], [0x2264, 0x2265],
+];
+const hex = (/** @type {number} */ code) => `\\u${code.toString(16).padStart(4, '0')}`;
+const PLAIN_LINE = new RegExp(`^[\\t${PLAIN_RANGES.map(([a, b]) => `${hex(a)}-${hex(b)}`).join('')}]*$`);
+const PLAIN_SAMPLE = PLAIN_RANGES.map(([a, b]) => Array.from({ length: b - a + 1 }, (_, k) => String.fromCharCode(a + k)).join('')).join('');
+
+/**
+ * Columns of a line of plain characters: one each, a tab at most its tab size.
+ * @param {string} line
+ * @param {number} tabSize
+ */
+function plainColumns(line, tabSize) {
+  let columns = line.length;
+  for (let i = line.indexOf('\t'); i >= 0; i = line.indexOf('\t', i + 1)) columns += tabSize - 1;
+  return columns;
+}
+
+/**
+ * How many columns of plain characters surely fit in one row of the area: two fewer than a row
+ * holds, so that rounding and the caret's room never matter. 0 when the area's font does not
+ * draw every plain character at the advance of a digit (then every long line is measured).
+ * @param {Gutter} g
+ * @param {CSSStyleDeclaration} style
+ * @param {number} width
+ */
+function plainFit(g, style, width) {
+  const m = g.measurer;
+  m.style.fontFamily = style.fontFamily;
+  m.style.fontSize = style.fontSize;
+  m.style.fontWeight = style.fontWeight;
+  m.style.letterSpacing = style.letterSpacing;
+  const sample = document.createElement('span');
+  sample.className = 'vex-measured-sample';
+  sample.textContent = PLAIN_SAMPLE;
+  const digits = document.createElement('span');
+  digits.className = 'vex-measured-sample';
+  digits.textContent = '0'.repeat(PLAIN_SAMPLE.length);
+  m.replaceChildren(sample, digits);
+  const sampleWidth = sample.getBoundingClientRect().width;
+  const digitsWidth = digits.getBoundingClientRect().width;
+  m.replaceChildren();
+  const advance = digitsWidth / PLAIN_SAMPLE.length;
+  if (!(advance > 0) || Math.abs(sampleWidth - digitsWidth) > 0.5) return 0;
+  return Math.max(0, Math.floor(width / advance) - 2);
 }

@@ -20,10 +20,14 @@ test('the changed range of an edit covers what was inserted or replaced, and is 
         ['αν τοτε', 'αν ΤΟΤΕ', 3, 7],
         ['', 'pasted', 0, 6],
         ['same', 'same', 4, 4],
+        // Long texts, compared in blocks: the same answers.
+        ['ab'.repeat(1500), 'ab'.repeat(1501), 3000, 3002],
+        [`${'λ'.repeat(2050)}a${'λ'.repeat(2050)}`, `${'λ'.repeat(2050)}bc${'λ'.repeat(2050)}`, 2050, 2052],
+        [`${'λ'.repeat(2050)}abc${'λ'.repeat(2050)}`, 'λ'.repeat(4100), 2050, 2050],
     ];
     for (const [before, after, from, to] of cases) {
         assert.deepEqual(changedRange(/** @type {string} */ (before), /** @type {string} */ (after)), { from, to },
-            `${before} → ${after}`);
+            `${String(before).slice(0, 20)} → ${String(after).slice(0, 20)}`);
     }
 });
 

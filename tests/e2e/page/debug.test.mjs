@@ -290,3 +290,28 @@ test('the gutter numbers wrapped lines once and marks their continuations with �
   );
   await page.close();
 });
+
+test('the gutter wraps each line as the editor does at every length around the row width', async () => {
+  const page = await bench.open();
+  // Plain characters (one advance each), tabs, and one accent the font draws with no advance.
+  const pattern = 'Αβγ δ1←≤«»_ώ';
+  const line = (/** @type {number} */ n, prefix = '') =>
+    prefix + Array.from({ length: n }, (_, k) => pattern[k % pattern.length]).join('');
+  const lines = [];
+  for (let n = 42; n <= 56; n += 1) lines.push(line(n));
+  for (let n = 40; n <= 54; n += 2) lines.push(line(n, '\t\t'));
+  lines.push(`${line(30)}\u0301${line(20)}`);
+  await setCode(page, lines.join('\n'));
+  await page.waitForFunction((count) => document.querySelectorAll('#code-lines .gutter-row').length === count, lines.length);
+  // The overlay's line blocks wrap exactly as the editor's text.
+  const { gutter, editor } = await page.evaluate(() => {
+    const lineHeight = parseFloat(getComputedStyle(/** @type {Element} */ (document.getElementById('code'))).lineHeight);
+    return {
+      gutter: [...document.querySelectorAll('#code-lines .gutter-row')].map((row) => row.childElementCount),
+      editor: [...document.querySelectorAll('#code-highlight > div > div')].map((block) => Math.round(block.getBoundingClientRect().height / lineHeight)),
+    };
+  });
+  assert.deepEqual(gutter, editor);
+  assert.ok(editor.includes(1) && editor.includes(2), editor.join(' '));
+  await page.close();
+});
