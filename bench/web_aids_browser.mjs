@@ -12,6 +12,9 @@ import { traceMainThread } from './main-thread.mjs';
 import { startWorkbench } from '../tests/e2e/page/workbench.mjs';
 
 const KEYSTROKES = Number(process.env.BENCH_KEYSTROKES ?? 60);
+// Keys at a fast typist's pace, ten a second: each keystroke is measured on its own, not with
+// the leftovers of a key pressed a few milliseconds before it.
+const TYPING_GAP = 100;
 
 if (!haveChromium()) {
     console.log('web_aids_browser: /usr/bin/chromium is missing (scripts/setup installs it); skipped.');
@@ -68,7 +71,7 @@ async function measure(url, what, bare) {
     const trace = await traceMainThread(page);
     for (let k = 0; k < KEYSTROKES; k++) {
         await page.keyboard.press(k % 2 === 0 ? 'x' : 'Backspace');
-        await page.waitForTimeout(20);
+        await page.waitForTimeout(TYPING_GAP);
     }
     const moments = await trace.stop('vex-key');
     const overlayOk = bare || await page.evaluate(() => {
