@@ -458,13 +458,7 @@ function measure(g, lines, style, width) {
   }
   if (blocks.length === 0) return counts;
   const m = g.measurer;
-  m.style.width = `${width}px`;
-  m.style.fontFamily = style.fontFamily;
-  m.style.fontSize = style.fontSize;
-  m.style.fontWeight = style.fontWeight;
-  m.style.letterSpacing = style.letterSpacing;
-  m.style.lineHeight = style.lineHeight;
-  m.style.tabSize = style.tabSize;
+  setMeasurer(m, style, width);
   const lineHeight = parseFloat(style.lineHeight) || FALLBACK_LINE_HEIGHT;
   m.replaceChildren(fragment);
   for (const [i, block] of blocks) {
@@ -472,6 +466,22 @@ function measure(g, lines, style, width) {
   }
   m.replaceChildren();
   return counts;
+}
+
+/**
+ * Gives the measurer the area's text width and font.
+ * @param {HTMLElement} m
+ * @param {CSSStyleDeclaration} style
+ * @param {number} width
+ */
+function setMeasurer(m, style, width) {
+  m.style.width = `${width}px`;
+  m.style.fontFamily = style.fontFamily;
+  m.style.fontSize = style.fontSize;
+  m.style.fontWeight = style.fontWeight;
+  m.style.letterSpacing = style.letterSpacing;
+  m.style.lineHeight = style.lineHeight;
+  m.style.tabSize = style.tabSize;
 }
 
 // Characters the code font is expected to draw at one and the same advance: ASCII, the Greek
@@ -507,10 +517,7 @@ function plainColumns(line, tabSize) {
  */
 function plainFit(g, style, width) {
   const m = g.measurer;
-  m.style.fontFamily = style.fontFamily;
-  m.style.fontSize = style.fontSize;
-  m.style.fontWeight = style.fontWeight;
-  m.style.letterSpacing = style.letterSpacing;
+  setMeasurer(m, style, width);
   const sample = document.createElement('span');
   sample.className = 'vex-measured-sample';
   sample.textContent = PLAIN_SAMPLE;

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { consoleText, errorText, openFile, setCode, workbenchForTests, waitStatus } from './workbench.mjs';
+import { consoleText, errorText, openFile, setCode, workbenchForTests, waitError, waitStatus } from './workbench.mjs';
 
 // Without a save-file picker the page saves through a name prompt and a download, as in
 // browsers that offer none.
@@ -98,13 +98,12 @@ test('a UTF-16 .vex file opens with its input data; a UTF-8 .psg file switches t
   assert.equal(await page.inputValue('#code'), GLOSSA);
 
   // Files that cannot be opened say why and change nothing.
+  const unknownEncoding = 'Δεν αναγνωρίστηκε η κωδικοποίηση. Χρειάζεται UTF-8 ή UTF-16.';
   await openFile(page, 'palio.vex', Buffer.from([0x50, 0xd1, 0xcf, 0xc3, 0xd1, 0xc1, 0xcc, 0xcc, 0xc1]));
-  assert.equal(await errorText(page), 'Δεν αναγνωρίστηκε η κωδικοποίηση. Χρειάζεται UTF-8 ή UTF-16.');
+  assert.equal(await waitError(page, unknownEncoding), unknownEncoding);
+  const wrongExtension = 'Η επέκταση .vex αντιστοιχεί σε ΓΛΩΣΣΑ, αλλά ο κώδικας είναι σε Ψευδογλώσσα. Διόρθωσε την επέκταση του αρχείου και άνοιξέ το ξανά.';
   await openFile(page, 'lathos.vex', Buffer.from(algorithm));
-  assert.equal(
-    await errorText(page),
-    'Η επέκταση .vex αντιστοιχεί σε ΓΛΩΣΣΑ, αλλά ο κώδικας είναι σε Ψευδογλώσσα. Διόρθωσε την επέκταση του αρχείου και άνοιξέ το ξανά.',
-  );
+  assert.equal(await waitError(page, wrongExtension), wrongExtension);
   assert.equal(await page.inputValue('#code'), GLOSSA);
   await page.close();
 });

@@ -192,6 +192,22 @@ export function errorText(page) {
 }
 
 /**
+ * The error box's text once it reads `expected` (a file is read in the background), or what it
+ * reads when the wait gives up.
+ * @param {Page} page
+ * @param {string} expected
+ */
+export async function waitError(page, expected) {
+  await page
+    .waitForFunction((text) => {
+      const box = /** @type {HTMLElement} */ (document.getElementById('error'));
+      return !box.hidden && box.textContent === text;
+    }, expected, { timeout: 5000 })
+    .catch(() => {});
+  return errorText(page);
+}
+
+/**
  * The selected text of the code editor.
  * @param {Page} page
  */
