@@ -619,9 +619,18 @@ function activeEditor() {
   return app.editorTab === 'code' ? ui.code : ui.inputData;
 }
 
+/** What the line indicator last followed: the editor, its text and its caret. */
+let positionSeen = { editor: /** @type {HTMLTextAreaElement | null} */ (null), text: '', caret: -1 };
+
 function position() {
   const editor = activeEditor();
-  const shown = `Γρ. ${lineAt(editor.value, editor.selectionStart) + 1}`;
+  const text = editor.value;
+  const caret = editor.selectionStart;
+  // Each aid reports its edit: the second report of the same keystroke has nothing new.
+  const seen = positionSeen;
+  if (seen.editor === editor && seen.caret === caret && seen.text === text) return;
+  positionSeen = { editor, text, caret };
+  const shown = `Γρ. ${lineAt(text, caret) + 1}`;
   // Rewriting the same text would still lay the page out at the next keystroke.
   if (ui.position.textContent !== shown) ui.position.textContent = shown;
   document.dispatchEvent(new Event('vex:position'));

@@ -11,6 +11,8 @@
 // - only the rows near the visible part of the area are built; the rows above them are one
 //   spacer whose height is the sum of their visual rows.
 
+import { linesOf } from './text-lines.js';
+
 const BREAKPOINT_SET = (/** @type {number} */ line) => `Σημείο διακοπής στη γραμμή ${line + 1}. Κλικ για αφαίρεση`;
 const BREAKPOINT_ADD = 'Κλικ για προσθήκη σημείου διακοπής';
 const FALLBACK_LINE_HEIGHT = 28;
@@ -217,7 +219,7 @@ function update(g, remeasure) {
   const font = `${style.fontFamily}|${style.fontSize}|${style.fontWeight}|${style.letterSpacing}|${style.lineHeight}|${style.tabSize}`;
   let changed = false;
   if (remeasure || width !== g.lastWidth || font !== g.font) {
-    const lines = text === g.lastText ? g.lines : text.split('\n');
+    const lines = text === g.lastText ? g.lines : linesOf(text);
     g.plainFit = plainFit(g, style, width);
     g.counts = measure(g, lines, style, width);
     g.lines = lines;
@@ -225,7 +227,7 @@ function update(g, remeasure) {
     g.font = font;
     changed = true;
   } else if (text !== g.lastText) {
-    const next = text.startsWith(g.lastText) ? appendedLines(g, text) : text.split('\n');
+    const next = text.startsWith(g.lastText) ? appendedLines(g, text) : linesOf(text);
     const { from, oldEnd, newEnd } = changedRange(g.lines, next);
     const counts = measure(g, next.slice(from, newEnd), style, width);
     // An edit inside lines that keeps their number and their rows changes no row of the gutter.

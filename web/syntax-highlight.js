@@ -5,6 +5,7 @@
 
 import { tableFor, wordKey } from './words.js';
 import { guarded, reportAidFailure, startAid } from './editor-edits.js';
+import { linesOf } from './text-lines.js';
 
 /** @typedef {import('./words.js').KeywordTable} KeywordTable */
 
@@ -245,7 +246,7 @@ function bindOverlay(editor, overlay, readMode) {
         const mode = readMode();
         // Key releases and clicks ask again after every edit: only a new text or mode costs work.
         if (text !== shownText || mode !== shownMode) {
-            const lines = text.split('\n');
+            const lines = linesOf(text);
             update(lines, mode);
             shownLines = lines;
             shownText = text;
