@@ -5,6 +5,7 @@
 import { keywordSuggestions } from './keywords.js';
 import { guarded, replaceRange, startAid } from './editor-edits.js';
 import { insideLiteralOrComment, isWordChar, wordStartBefore } from './words.js';
+import { overlayRow } from './syntax-highlight.js';
 
 /** Padding of the editor's text area and the fallback line height, in pixels. */
 const TEXT_PADDING = 20;
@@ -19,10 +20,13 @@ const EDGE = 5;
 const BLUR_HIDE_MS = 120;
 
 /**
- * Where the list goes for a caret: below the caret's line, kept inside the editor.
+ * Where the list goes for a caret: below the caret's row, kept inside the editor. Lines that wrap
+ * above the caret push it down by their further rows: `rowOf` gives the caret's visual row when
+ * it is known (otherwise every line counts as one row).
  * @param {string} text the editor's text
  * @param {number} caret
- * @param {{ lineHeight: number, scrollTop: number, scrollLeft: number, width: number, height: number }} box
+ * @param {{ lineHeight: number, scrollTop: number, scrollLeft: number, width: number, height: number,
+ *           rowOf?: (line: number, column: number) => number | null }} box
  * @returns {{ top: number, left: number }} pixels from the editor's top left corner
  */
 export function completionPlacement(text, caret, box) {
@@ -36,7 +40,8 @@ export function completionPlacement(text, caret, box) {
     }
     const column = caret - lineStart;
     const clamp = (/** @type {number} */ v, /** @type {number} */ hi) => Math.max(EDGE, Math.min(v, hi));
-    const top = TEXT_PADDING + line * box.lineHeight - box.scrollTop + box.lineHeight;
+    const row = box.rowOf?.(line, column) ?? line;
+    const top = TEXT_PADDING + row * box.lineHeight - box.scrollTop + box.lineHeight;
     const left = TEXT_PADDING + column * CHAR_WIDTH - box.scrollLeft;
     return { top: clamp(top, box.height - BOTTOM_ROOM), left: clamp(left, box.width - RIGHT_ROOM) };
 }
@@ -137,6 +142,7 @@ function bindList(editor, list, readMode, onInsert) {
             scrollLeft: editor.scrollLeft,
             width: editor.clientWidth,
             height: editor.clientHeight,
+            rowOf: overlayRow,
         });
         list.style.top = `${top}px`;
         list.style.left = `${left}px`;

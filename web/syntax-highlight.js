@@ -96,6 +96,21 @@ export function highlightHtml(text, mode) {
     return linesHtml(text.split('\n'), mode).join('');
 }
 
+/** @type {((line: number, column: number) => number | null) | null} */
+let rowInOverlay = null;
+
+/**
+ * The visual row (0-based, from the top of the text) on which a position of the editor's text
+ * stands, measured on the overlay, which wraps exactly as the editor does; null when no overlay
+ * shows the editor's current text.
+ * @param {number} line 0-based
+ * @param {number} column characters from the start of the line
+ * @returns {number | null}
+ */
+export function overlayRow(line, column) {
+    return rowInOverlay ? rowInOverlay(line, column) : null;
+}
+
 /** Lines per run of line blocks in the overlay, and the most lines an edit patches in place. */
 const RUN_LINES = 64;
 const MAX_PATCH_LINES = 512;
@@ -224,6 +239,30 @@ function bindOverlay(editor, overlay, readMode) {
             if (run) splitRun(run);
         }
         lineNodes.splice(head, removed, ...nodes);
+    };
+
+    rowInOverlay = (line, column) => {
+        const view = doc.defaultView;
+        const block = lineNodes[line];
+        if (!view || !block || shownText !== editor.value || shownMode !== readMode()) return null;
+        const walker = doc.createTreeWalker(block, view.NodeFilter.SHOW_TEXT);
+        let rest = column;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            const length = node.nodeValue?.length ?? 0;
+            if (rest > length) {
+                rest -= length;
+                continue;
+            }
+            const range = doc.createRange();
+            range.setStart(node, rest);
+            const at = range.getBoundingClientRect();
+            const style = view.getComputedStyle(overlay);
+            const lineHeight = parseFloat(style.lineHeight);
+            if (!(lineHeight > 0) || at.height === 0) return null;
+            const y = at.top + at.height / 2 - overlay.getBoundingClientRect().top + overlay.scrollTop - (parseFloat(style.paddingTop) || 0);
+            return Math.max(0, Math.floor(y / lineHeight));
+        }
+        return null;
     };
 
     // Reading the editor's geometry takes a layout: it waits for the frame, which lays the page

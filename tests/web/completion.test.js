@@ -39,4 +39,8 @@ test('the list is placed under the caret and kept inside the editor', () => {
     assert.deepEqual(completionPlacement('\n'.repeat(50), 50, box), { top: 535, left: 20 });
     assert.deepEqual(completionPlacement('x'.repeat(100), 100, box), { top: 48, left: 580 });
     assert.deepEqual(completionPlacement('x', 1, { ...box, scrollTop: 500, scrollLeft: 500 }), { top: 5, left: 5 });
+    // Wrapped lines above the caret: the caret's visual row counts, when it is known.
+    const rows = (/** @type {number | null} */ row) => ({ ...box, rowOf: () => row });
+    assert.equal(completionPlacement('ab\ncd', 5, rows(3)).top, 20 + 3 * 28 + 28);
+    assert.equal(completionPlacement('ab\ncd', 5, rows(null)).top, 20 + 28 + 28);
 });

@@ -206,6 +206,28 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         await page.close();
     });
 
+    test('completion stands below the row of the caret when the line above it or its own line wraps', async () => {
+        const page = await open();
+        await page.keyboard.type(`ΓΡΑΨΕ '${'λέξη '.repeat(30)}'\n  ${'x '.repeat(60)}ΤΕ`);
+        assert.equal((await listState(page)).hidden, false);
+        await page.waitForTimeout(50);
+        const { top, expected } = await page.evaluate(() => {
+            const overlay = /** @type {HTMLElement} */ (document.getElementById('code-highlight'));
+            const lineHeight = parseFloat(getComputedStyle(overlay).lineHeight);
+            const blocks = [...overlay.querySelectorAll(':scope > div > div')];
+            const rows = blocks.map((b) => Math.round(b.getBoundingClientRect().height / lineHeight));
+            // The caret ends the second line: its row is the last one of that line.
+            const caretRow = rows[0] + rows[1] - 1;
+            const code = /** @type {HTMLTextAreaElement} */ (document.getElementById('code'));
+            return {
+                top: /** @type {HTMLElement} */ (document.getElementById('completion-list')).style.top,
+                expected: `${20 + caretRow * lineHeight - code.scrollTop + lineHeight}px`,
+            };
+        });
+        assert.equal(top, expected);
+        await page.close();
+    });
+
     test('completion in Ψευδογλώσσα: its own words, none after "//"', async () => {
         const page = await open('?mode=pseudo');
         await page.keyboard.type('αλ');
