@@ -939,6 +939,12 @@ function setExpandedPanel(panel) {
 // ---- Wiring --------------------------------------------------------------------------------
 
 function bindRunControls() {
+  // A press with the pointer leaves the keyboard focus where it is, mostly in the editor: the
+  // paused line stays selected there between steps instead of fading while a button holds the
+  // focus, and the next pause need not take the focus back. The keyboard reaches them as before.
+  for (const button of [ui.run, ui.stepInto, ui.stepOver, ui.autoStep, ui.stop]) {
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+  }
   ui.run.addEventListener('click', () => {
     if (app.autoStepping) setAutoStepping(false);
     if (app.run) {

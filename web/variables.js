@@ -277,10 +277,10 @@ function paint() {
   const contentHeight = Math.min(fullHeight, MAX_SCROLL_HEIGHT);
   const bottomSpace = Math.max(0, contentHeight - topSpace - (end - first) * ROW_HEIGHT);
 
-  if (total === 0) {
-    body.replaceChildren();
-    return;
-  }
+  // An empty picture hides the rows instead of dropping them: the first pause of the next run
+  // fills the same rows, which are then neither built nor styled nor laid out again.
+  scroller.classList.toggle('variables-empty', total === 0);
+  if (total === 0) return;
   const { top, bottom, rows } = shownRows(body, end - first);
   setSpace(top, topSpace);
   setSpace(bottom, bottomSpace);

@@ -93,6 +93,13 @@ test('stepping into and over shows each pause: its line selected, the variables 
   assert.equal(await consoleText(page), '7\n');
   // The last picture stays after the end.
   assert.equal(await page.textContent('#variables-title'), 'Βήματα');
+
+  // A new run empties the panel; this one never pauses. The button leaves the focus in the editor.
+  await page.click('#run');
+  await waitStatus(page, 'Ολοκληρώθηκε');
+  assert.deepEqual(await variableRows(page), []);
+  assert.equal(await page.textContent('#variables-title'), 'Μεταβλητές');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'code');
   await page.close();
 });
 

@@ -219,14 +219,15 @@ export function selectedCode(page) {
 }
 
 /**
- * Rows of the variables panel as [name, value] pairs, in view order.
+ * Rows of the variables panel as [name, value] pairs, in view order: the rows shown, not those
+ * an empty panel keeps out of sight.
  * @param {Page} page
  */
 export function variableRows(page) {
   return page.evaluate(() =>
-    [...document.querySelectorAll('#variables-body tr:not(.variables-spacer)')].map((row) =>
-      [...row.querySelectorAll('td')].map((cell) => cell.textContent),
-    ),
+    [...document.querySelectorAll('#variables-body tr:not(.variables-spacer)')]
+      .filter((row) => row.checkVisibility({ visibilityProperty: true }))
+      .map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent)),
   );
 }
 
