@@ -220,6 +220,16 @@ function bindList(editor, list, readMode, onInsert) {
             if (doc.activeElement !== editor) hide();
         }), BLUR_HIDE_MS);
     }));
+    // Some controls leave the focus in the editor when pressed (the run controls): a press
+    // anywhere but in the editor and the list closes the list all the same.
+    doc.addEventListener('pointerdown', guarded(aid, (/** @type {Event} */ e) => {
+        const target = /** @type {Node | null} */ (e.target);
+        if (target !== editor && !list.contains(target)) hide();
+    }), { capture: true });
+    // A line selected by the page (a pause, an error) leaves no word to complete.
+    editor.addEventListener('select', guarded(aid, () => {
+        if (editor.selectionStart !== editor.selectionEnd) hide();
+    }));
 
     // Keys reach the list before every other handler of the editor while it is shown.
     const keyTarget = view ?? doc;

@@ -206,6 +206,23 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         await page.close();
     });
 
+    test('completion closes at a press elsewhere that leaves the focus in the editor, and when the page selects a line', async () => {
+        const page = await open();
+        await page.keyboard.type('ΤΕ');
+        assert.equal((await listState(page)).hidden, false);
+        // A control that keeps the focus in the editor when pressed, as the run controls do.
+        await page.$eval('#elsewhere', (field) => field.addEventListener('mousedown', (e) => e.preventDefault()));
+        await page.click('#elsewhere');
+        assert.equal(await page.evaluate(() => document.activeElement?.id), 'code');
+        assert.equal((await listState(page)).hidden, true);
+
+        await page.keyboard.type('Λ');
+        assert.equal((await listState(page)).hidden, false);
+        await page.$eval('#code', (e) => /** @type {HTMLTextAreaElement} */ (e).setSelectionRange(0, 3));
+        await page.waitForFunction(() => document.getElementById('completion-list')?.hidden);
+        await page.close();
+    });
+
     test('completion stands below the row of the caret when the line above it or its own line wraps', async () => {
         const page = await open();
         await page.keyboard.type(`ΓΡΑΨΕ '${'λέξη '.repeat(30)}'\n  ${'x '.repeat(60)}ΤΕ`);
