@@ -199,6 +199,9 @@ export function initVariablesPanel() {
   bindDivider(v.shell, v.divider);
   bindValueCells(v.body);
   renderVariables(null);
+  // A viewful of rows stands ready out of sight: the first pause fills them instead of building,
+  // styling and laying out a table while the pupil waits.
+  shownRows(v.body, Math.ceil(Math.max(viewHeight, ROW_HEIGHT) / ROW_HEIGHT) + ROWS_EXTRA);
 }
 
 /**
