@@ -253,6 +253,9 @@ function bindList(editor, list, readMode, onInsert) {
                 insert(choices[selected]);
                 break;
             default:
+                // A function key is a command (F9 runs), not typing: the list closes and the key
+                // goes on to its own handler.
+                if (/^F\d+$/.test(event.key)) hide();
                 return;
         }
         event.preventDefault();

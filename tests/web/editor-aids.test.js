@@ -206,7 +206,7 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         await page.close();
     });
 
-    test('completion closes at a press elsewhere that leaves the focus in the editor, and when the page selects a line', async () => {
+    test('completion closes at a press elsewhere that leaves the focus in the editor, when the page selects a line, and at a function key', async () => {
         const page = await open();
         await page.keyboard.type('ΤΕ');
         assert.equal((await listState(page)).hidden, false);
@@ -220,6 +220,14 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         assert.equal((await listState(page)).hidden, false);
         await page.$eval('#code', (e) => /** @type {HTMLTextAreaElement} */ (e).setSelectionRange(0, 3));
         await page.waitForFunction(() => document.getElementById('completion-list')?.hidden);
+
+        // A function key (F9 runs the program) closes it too and goes on.
+        await page.keyboard.press('End');
+        await page.keyboard.type('Ο');
+        assert.equal((await listState(page)).hidden, false);
+        await page.keyboard.press('F9');
+        assert.equal((await listState(page)).hidden, true);
+        assert.equal(await value(page), 'ΤΕΛΟ');
         await page.close();
     });
 
