@@ -124,9 +124,8 @@ function groupRow(g, n) {
  * @param {number} j 0 for a one-dimensional array
  */
 function cellText(values, guess, i, j) {
-  const keys = j === 0 ? [i] : [i, j];
   const direct = guess < values.length && values.indexAt(guess, 0) === i && (j === 0 || values.indexAt(guess, 1) === j);
-  const at = direct ? guess : values.search(keys, 0);
+  const at = direct ? guess : values.search(j === 0 ? [i] : [i, j], 0);
   return at >= 0 ? values.textAt(at) : '';
 }
 
@@ -201,7 +200,12 @@ export function initVariablesPanel() {
   renderVariables(null);
   // A viewful of rows stands ready out of sight: the first pause fills them instead of building,
   // styling and laying out a table while the pupil waits.
-  shownRows(v.body, Math.ceil(Math.max(viewHeight, ROW_HEIGHT) / ROW_HEIGHT) + ROWS_EXTRA);
+  shownRows(v.body, rowsBuilt());
+}
+
+/** How many rows a painting builds at most: those in view and a margin around them. */
+function rowsBuilt() {
+  return Math.ceil(Math.max(viewHeight, ROW_HEIGHT) / ROW_HEIGHT) + ROWS_EXTRA;
 }
 
 /**
@@ -250,7 +254,6 @@ function paint() {
   if (!view) return;
   const { scroller, body } = view;
   const height = Math.max(viewHeight, ROW_HEIGHT);
-  const inView = Math.ceil(height / ROW_HEIGHT);
   const fullHeight = total * ROW_HEIGHT;
   // A smaller picture than the last one: the browser would clamp the scroll only after laying
   // out the new rows, so clamp it here first.
@@ -264,7 +267,7 @@ function paint() {
   let topSpace;
   if (fullHeight <= MAX_SCROLL_HEIGHT) {
     first = Math.max(0, Math.floor(scrollOffset / ROW_HEIGHT) - ROWS_ABOVE);
-    end = Math.min(total, first + inView + ROWS_EXTRA);
+    end = Math.min(total, first + rowsBuilt());
     topSpace = first * ROW_HEIGHT;
   } else {
     // Too tall to lay out: the scroll range maps proportionally onto the rows, so that the
@@ -274,7 +277,7 @@ function paint() {
     const fraction = Math.min(1, Math.max(0, scrollOffset / range));
     const top = Math.round(fraction * Math.max(0, total - fitting));
     first = Math.max(0, top - ROWS_ABOVE);
-    end = Math.min(total, first + inView + ROWS_EXTRA);
+    end = Math.min(total, first + rowsBuilt());
     topSpace = Math.max(0, scrollOffset - (top - first) * ROW_HEIGHT);
   }
   const contentHeight = Math.min(fullHeight, MAX_SCROLL_HEIGHT);
