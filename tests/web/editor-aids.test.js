@@ -235,7 +235,8 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         const page = await open();
         await page.keyboard.type(`ΓΡΑΨΕ '${'λέξη '.repeat(30)}'\n  ${'x '.repeat(60)}ΤΕ`);
         assert.equal((await listState(page)).hidden, false);
-        await page.waitForTimeout(50);
+        // The list is placed in the frame after the keystroke.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         const { top, expected } = await page.evaluate(() => {
             const overlay = /** @type {HTMLElement} */ (document.getElementById('code-highlight'));
             const lineHeight = parseFloat(getComputedStyle(overlay).lineHeight);
@@ -330,7 +331,8 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
                 for (let n = 40; n < 160; n++) lines.push(n % 3 === 0 ? 'ΑΝ x '.repeat(n / 5) : 'x'.repeat(n));
                 code.value = lines.join('\n') + '\n\n';
                 code.dispatchEvent(new Event('input'));
-                await new Promise((resolve) => setTimeout(resolve, 50));
+                // The overlay matches the editor's scroll bar in the next frame.
+                await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
                 code.scrollTop = 1e6;
                 // The scroll event comes with the next frame.
                 await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
