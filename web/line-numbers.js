@@ -11,7 +11,7 @@
 // - only the rows near the visible part of the area are built; the rows above them are one
 //   spacer whose height is the sum of their visual rows.
 
-import { linesOf } from './text-lines.js';
+import { changedLines, linesOf } from './text-lines.js';
 
 const BREAKPOINT_SET = (/** @type {number} */ line) => `Σημείο διακοπής στη γραμμή ${line + 1}. Κλικ για αφαίρεση`;
 const BREAKPOINT_ADD = 'Κλικ για προσθήκη σημείου διακοπής';
@@ -228,7 +228,7 @@ function update(g, remeasure) {
     changed = true;
   } else if (text !== g.lastText) {
     const next = text.startsWith(g.lastText) ? appendedLines(g, text) : linesOf(text);
-    const { from, oldEnd, newEnd } = changedRange(g.lines, next);
+    const { from, oldEnd, newEnd } = changedLines(g.lines, next);
     const counts = measure(g, next.slice(from, newEnd), style, width);
     // An edit inside lines that keeps their number and their rows changes no row of the gutter.
     const sameRows = newEnd === oldEnd && counts.every((count, k) => count === g.counts[from + k]);
@@ -253,25 +253,6 @@ function update(g, remeasure) {
 function appendedLines(g, text) {
   const tail = text.slice(g.lastText.lastIndexOf('\n') + 1).split('\n');
   return g.lines.slice(0, Math.max(0, g.lines.length - 1)).concat(tail);
-}
-
-/**
- * The range of lines that differ: old lines [from, oldEnd) became new lines [from, newEnd).
- * @param {string[]} before
- * @param {string[]} after
- */
-export function changedRange(before, after) {
-  const shortest = Math.min(before.length, after.length);
-  let from = 0;
-  while (from < shortest && before[from] === after[from]) from += 1;
-  let tail = 0;
-  while (
-    tail < shortest - from &&
-    before[before.length - 1 - tail] === after[after.length - 1 - tail]
-  ) {
-    tail += 1;
-  }
-  return { from, oldEnd: before.length - tail, newEnd: after.length - tail };
 }
 
 /**

@@ -5,7 +5,7 @@
 
 import { tableFor, wordKey } from './words.js';
 import { guarded, reportAidFailure, startAid } from './editor-edits.js';
-import { linesOf } from './text-lines.js';
+import { changedLines, linesOf } from './text-lines.js';
 
 /** @typedef {import('./words.js').KeywordTable} KeywordTable */
 
@@ -204,19 +204,13 @@ function bindOverlay(editor, overlay, readMode) {
 
     /** @param {string[]} lines @param {string} mode */
     const update = (lines, mode) => {
-        const before = shownLines.length;
-        const after = lines.length;
-        if (mode !== shownMode || lineNodes.length !== before || !lineNodes[0]?.isConnected) {
+        if (mode !== shownMode || lineNodes.length !== shownLines.length || !lineNodes[0]?.isConnected) {
             rebuild(lines, mode);
             return;
         }
-        const limit = Math.min(before, after);
-        let head = 0;
-        while (head < limit && shownLines[head] === lines[head]) head++;
-        let tail = 0;
-        while (tail < limit - head && shownLines[before - 1 - tail] === lines[after - 1 - tail]) tail++;
-        const removed = before - tail - head;
-        const added = after - tail - head;
+        const { from: head, oldEnd, newEnd } = changedLines(shownLines, lines);
+        const removed = oldEnd - head;
+        const added = newEnd - head;
         if (removed > MAX_PATCH_LINES || added > MAX_PATCH_LINES) {
             rebuild(lines, mode);
             return;

@@ -2,7 +2,7 @@
 // changed line and nothing that merely moved.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { changedRange } from '../../web/line-numbers.js';
+import { changedLines } from '../../web/text-lines.js';
 
 test('the changed range of typical edits', () => {
   const cases = [
@@ -15,7 +15,7 @@ test('the changed range of typical edits', () => {
     { before: '', after: 'a\nb', range: { from: 0, oldEnd: 1, newEnd: 2 }, why: 'an empty area filled' },
   ];
   for (const { before, after, range, why } of cases) {
-    assert.deepEqual(changedRange(before.split('\n'), after.split('\n')), range, why);
+    assert.deepEqual(changedLines(before.split('\n'), after.split('\n')), range, why);
   }
 });
 
@@ -25,7 +25,7 @@ test('replaying the range on the old lines always gives the new lines', () => {
     for (let end = start; end <= lines.length; end += 1) {
       for (const insert of [[], ['β'], ['δ', 'α']]) {
         const next = [...lines.slice(0, start), ...insert, ...lines.slice(end)];
-        const { from, oldEnd, newEnd } = changedRange(lines, next);
+        const { from, oldEnd, newEnd } = changedLines(lines, next);
         const replayed = [...lines.slice(0, from), ...next.slice(from, newEnd), ...lines.slice(oldEnd)];
         assert.deepEqual(replayed, next);
         assert.ok(newEnd - from <= insert.length + (end - start), 'never more than was touched');
