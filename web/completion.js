@@ -1,10 +1,12 @@
 // @ts-check
 // The completion list: while the user types a word, the keywords that start with it are offered
 // in a small list beside the caret. Up and Down choose, Tab or Enter insert, Escape closes it.
+// Typing naturally must give the program typed: the list opens only after typing, never at a
+// click, and Enter after a word that already is a keyword starts the new line.
 
 import { keywordSuggestions } from './keywords.js';
 import { guarded, replaceRange, startAid } from './editor-edits.js';
-import { insideLiteralOrComment, isWordChar, wordStartBefore } from './words.js';
+import { insideLiteralOrComment, isWordChar, wordKey, wordStartBefore } from './words.js';
 import { overlayRow } from './syntax-highlight.js';
 
 /** Padding of the editor's text area and the fallback line height, in pixels. */
@@ -67,10 +69,25 @@ export function wordToComplete(text, selStart, selEnd, mode) {
 }
 
 /**
- * Binds the completion list to the code editor. The list is refreshed after every edit (once the
- * other aids have changed the text) and on clicks in the editor, and hidden shortly after the
- * editor loses the focus. While it is shown, Escape, Up, Down, Tab and Enter belong to it before
- * any other handler. An inserted choice is an ordinary, undoable edit that every other listener
+ * The choices to offer for a typed word, and whether the word already is one of them (a complete
+ * keyword, whatever its case and accents). A list whose only choice is the word itself is empty.
+ * @param {string} word
+ * @param {string} mode
+ * @returns {{ choices: string[], complete: boolean }}
+ */
+export function choicesFor(word, mode) {
+    const choices = keywordSuggestions(word, mode);
+    const key = wordKey(word);
+    const complete = choices.some((choice) => wordKey(choice) === key);
+    if (complete && choices.length === 1) return { choices: [], complete };
+    return { choices, complete };
+}
+
+/**
+ * Binds the completion list to the code editor. The list is refreshed after every typed edit (once
+ * the other aids have changed the text), never at a click or a caret move, and hidden shortly after
+ * the editor loses the focus. While it is shown, Escape, Up, Down, Tab and Enter belong to it before
+ * any other handler; Enter after a complete keyword and Ctrl+Enter pass on to the editor. An inserted choice is an ordinary, undoable edit that every other listener
  * of the editor sees; the list then stays hidden until the user's next edit or click.
  *
  * Expects `#code` and the `#completion-list` element (a list box, hidden at start) positioned
@@ -93,6 +110,8 @@ function bindList(editor, list, readMode, onInsert) {
     /** @type {string[]} */
     let choices = [];
     let selected = 0;
+    // The word at the caret already is a keyword: Enter ends the line instead of choosing.
+    let complete = false;
     let inserting = false;
     let quiet = false; // after a choice, until the user's next edit or click
     /** @type {ReturnType<typeof setTimeout> | undefined} */
@@ -165,9 +184,11 @@ function bindList(editor, list, readMode, onInsert) {
     const refresh = () => {
         if (quiet || doc.activeElement !== editor) return hide();
         const target = wordToComplete(editor.value, editor.selectionStart, editor.selectionEnd, readMode());
-        const found = target ? keywordSuggestions(target.word, readMode()) : [];
+        const offer = target ? choicesFor(target.word, readMode()) : { choices: [], complete: false };
+        const found = offer.choices;
         if (found.length === 0) return hide();
         choices = found;
+        complete = offer.complete;
         selected = 0;
         list.replaceChildren(...found.map((choice, k) => {
             const button = doc.createElement('button');
@@ -205,15 +226,22 @@ function bindList(editor, list, readMode, onInsert) {
         editor.focus();
     };
 
-    editor.addEventListener('input', guarded(aid, () => {
+    editor.addEventListener('input', guarded(aid, (/** @type {Event} */ e) => {
         if (inserting) return;
         quiet = false;
-        queueMicrotask(guarded(aid, refresh));
+        const kind = /** @type {InputEvent} */ (e).inputType ?? '';
+        // Typing opens the list; deleting keeps an open list in step; a paste, an undo or a drop
+        // is not typing a word.
+        if (kind.startsWith('insertText') || kind === 'insertCompositionText' || kind === 'insertReplacementText') {
+            queueMicrotask(guarded(aid, refresh));
+        } else if (kind.startsWith('delete') && shown()) {
+            queueMicrotask(guarded(aid, refresh));
+        } else {
+            hide();
+        }
     }));
-    editor.addEventListener('click', guarded(aid, () => {
-        quiet = false;
-        refresh();
-    }));
+    // A click or a caret move elsewhere leaves the word: the list closes.
+    editor.addEventListener('click', guarded(aid, hide));
     editor.addEventListener('blur', guarded(aid, () => {
         clearTimeout(hideTimer);
         hideTimer = setTimeout(guarded(aid, () => {
@@ -248,10 +276,25 @@ function bindList(editor, list, readMode, onInsert) {
                 selected = (selected - 1 + choices.length) % choices.length;
                 markSelected();
                 break;
-            case 'Tab':
             case 'Enter':
+                // Ctrl+Enter runs; after a complete keyword Enter starts the new line.
+                if (event.ctrlKey || event.metaKey || complete) {
+                    hide();
+                    return;
+                }
                 insert(choices[selected]);
                 break;
+            case 'Tab':
+                insert(choices[selected]);
+                break;
+            case 'ArrowLeft':
+            case 'ArrowRight':
+            case 'Home':
+            case 'End':
+            case 'PageUp':
+            case 'PageDown':
+                hide();
+                return;
             default:
                 // A function key is a command (F9 runs), not typing: the list closes and the key
                 // goes on to its own handler.

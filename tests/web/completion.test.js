@@ -1,7 +1,7 @@
 // @ts-check
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { completionPlacement, wordToComplete } from '../../web/completion.js';
+import { choicesFor, completionPlacement, wordToComplete } from '../../web/completion.js';
 
 test('the word to complete ends at the caret, outside literals and comments', () => {
     const at = (/** @type {string} */ marked, mode = 'glossa') => {
@@ -43,4 +43,20 @@ test('the list is placed under the caret and kept inside the editor', () => {
     const rows = (/** @type {number | null} */ row) => ({ ...box, rowOf: () => row });
     assert.equal(completionPlacement('ab\ncd', 5, rows(3)).top, 20 + 3 * 28 + 28);
     assert.equal(completionPlacement('ab\ncd', 5, rows(null)).top, 20 + 28 + 28);
+});
+
+test('a complete keyword is recognised whatever its case and accents; a list of the word alone is empty', () => {
+    const cases = [
+        // [word, mode, choices, complete]
+        ['ΑΛΛΙΩΣ', 'glossa', ['ΑΛΛΙΩΣ_ΑΝ', 'ΑΛΛΙΩΣ'], true],
+        ['αλλιώς', 'glossa', ['ΑΛΛΙΩΣ_ΑΝ', 'ΑΛΛΙΩΣ'], true],
+        ['ΤΕΛΟΣ_ΑΝ', 'glossa', [], true],
+        ['Τέλος_αν', 'pseudo', [], true],
+        ['τελος', 'pseudo', ['Τέλος_αν', 'Τέλος_επανάληψης', 'Τέλος'], true],
+        ['ΤΕ', 'glossa', ['ΤΕΛΟΣ_ΑΝ', 'ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', 'ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ', 'ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ', 'ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ'], false],
+        ['ΑΝ', 'glossa', [], true],
+    ];
+    for (const [word, mode, choices, complete] of cases) {
+        assert.deepEqual(choicesFor(/** @type {string} */ (word), /** @type {string} */ (mode)), { choices, complete }, String(word));
+    }
 });

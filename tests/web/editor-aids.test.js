@@ -73,8 +73,7 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         assert.equal(await value(page), 'αν');
         await page.keyboard.type(' x > 1 τότε');
         assert.equal(await value(page), 'ΑΝ x > 1 τότε');
-        // A complete keyword is offered too: the first Enter takes it, the second starts a line.
-        await page.keyboard.press('Enter');
+        // Enter after a complete keyword starts the line, and the line end converts the word.
         await page.keyboard.press('Enter');
         assert.deepEqual(await editorState(page), { value: 'ΑΝ x > 1 ΤΟΤΕ\n', start: 14, end: 14 });
 
@@ -203,6 +202,40 @@ describe('editor aids in the browser', { skip: haveChromium() ? false : 'needs /
         await page.keyboard.press('Enter');
         await page.keyboard.type('Τ');
         assert.equal((await listState(page)).hidden, true, 'a single letter opens no list');
+        await page.close();
+    });
+
+    test('completion never changes what is typed: Enter after a keyword ends the line, Tab still chooses, clicks open nothing', async () => {
+        const page = await open();
+        await page.keyboard.type('ΑΛΛΙΩΣ');
+        assert.deepEqual((await listState(page)).choices, ['ΑΛΛΙΩΣ_ΑΝ', 'ΑΛΛΙΩΣ']);
+        await page.keyboard.press('Enter');
+        assert.equal(await value(page), 'ΑΛΛΙΩΣ\n');
+        assert.equal((await listState(page)).hidden, true);
+        await page.keyboard.type('αλλιως');
+        await page.keyboard.press('Tab');
+        assert.equal(await value(page), 'ΑΛΛΙΩΣ\nΑΛΛΙΩΣ_ΑΝ', 'Tab inserts the selected choice');
+
+        // A list whose only choice is the word typed is not shown.
+        await page.keyboard.press('Enter');
+        await page.keyboard.type('ΤΕΛΟΣ_ΑΝ');
+        assert.equal((await listState(page)).hidden, true);
+
+        // Ctrl+Enter is the run key: the list hides and nothing is inserted.
+        await page.keyboard.press('Enter');
+        await page.keyboard.type('ΤΕ');
+        assert.equal((await listState(page)).hidden, false);
+        await page.keyboard.press('Control+Enter');
+        assert.equal((await listState(page)).hidden, true);
+        assert.equal(await value(page), 'ΑΛΛΙΩΣ\nΑΛΛΙΩΣ_ΑΝ\nΤΕΛΟΣ_ΑΝ\nΤΕ');
+
+        // A click or a caret move never opens it, even on a word that would.
+        await page.keyboard.press('ArrowLeft');
+        assert.equal((await listState(page)).hidden, true);
+        await page.keyboard.press('End');
+        assert.equal((await listState(page)).hidden, true);
+        await page.click('#code');
+        assert.equal((await listState(page)).hidden, true);
         await page.close();
     });
 
