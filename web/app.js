@@ -27,6 +27,8 @@ import { initVariablesPanel, renderVariables, resetVariables, updateCondition } 
 import { readSetting, writeSetting } from './storage.js';
 import { setSymbolText } from './glyphs.js';
 import { createConsole } from './console-output.js';
+import { clearLineMarks, lineMarks, markLine } from './line-marks.js';
+import { applyDesktopWords } from './desktop-words.js';
 
 /** @typedef {'glossa' | 'pseudo'} Mode */
 /** @typedef {'read' | 'data' | 'enter'} InputKind */
@@ -34,7 +36,7 @@ import { createConsole } from './console-output.js';
 /** @typedef {{ control: RunControl | null }} Session one run; handlers of an older one are ignored */
 
 const MODE_NAMES = { glossa: 'ΓΛΩΣΣΑ', pseudo: 'Ψευδογλώσσα' };
-const CONSOLE_LIMIT = 200000;
+const CONSOLE_LIMIT = 1000000;
 const DEFAULT_AUTO_DELAY = 500;
 
 const STATUS = {
@@ -50,7 +52,8 @@ const STATUS = {
 };
 
 const MESSAGES = {
-  outputLimit: 'Η έξοδος ξεπέρασε το όριο της δοκιμαστικής έκδοσης.',
+  outputLimit: 'Η έξοδος ξεπέρασε το όριο του 1.000.000 χαρακτήρων της οθόνης εκτέλεσης· η εκτέλεση σταμάτησε.',
+  formatRefused: 'Η μορφοποίηση δεν έγινε: κάποιο μπλοκ του κώδικα δεν κλείνει σωστά.',
   loadFailure: 'Αδυναμία φόρτωσης ή εκτέλεσης της εφαρμογής. ',
   discard: 'Υπάρχουν μη αποθηκευμένες αλλαγές στον Κώδικα ή στο Αρχείο εισόδου. Να απορριφθούν;',
   fileUnreadable: 'Δεν ήταν δυνατό το άνοιγμα του αρχείου.',
@@ -133,6 +136,10 @@ const app = {
   run: null,
   /** @type {InputKind} */
   inputKind: 'read',
+  /** 0-based line of the ΔΙΑΒΑΣΕ whose answer was just sent, until the run goes on (−1: none) */
+  answeredLine: -1,
+  /** 0-based line of the last ΔΙΑΒΑΣΕ that asked */
+  readLine: -1,
   /** @type {string[]} */
   queuedInput: [],
   queuedIndex: 0,
@@ -204,18 +211,46 @@ function otherMode(mode) {
 let controlsRunning = false;
 
 /**
+ * What the status shows, for its colour and sign (drawn by the style sheet from `data-state`).
+ * @typedef {'ready' | 'running' | 'waiting' | 'paused' | 'done' | 'stopped' | 'error' | 'notice'} StatusKind
+ */
+
+/** @type {Record<string, StatusKind>} */
+const STATUS_KINDS = {
+  [STATUS.ready]: 'ready',
+  [STATUS.running]: 'running',
+  [STATUS.waiting]: 'waiting',
+  [STATUS.done]: 'done',
+  [STATUS.error]: 'error',
+  [STATUS.stopped]: 'stopped',
+  [STATUS.limit]: 'stopped',
+  [STATUS.codeChanged]: 'stopped',
+  [STATUS.inputChanged]: 'stopped',
+};
+
+/**
  * Shows a status text and enables the controls that fit the run's state.
  * @param {string} status
  * @param {boolean} running
+ * @param {StatusKind} [kind] the state's colour and sign; by default the one of a fixed status
  */
-function state(status, running) {
+function state(status, running, kind = STATUS_KINDS[status] ?? 'notice') {
   ui.status.textContent = status;
+  if (ui.status.dataset.state !== kind) ui.status.dataset.state = kind;
   controlsRunning = running;
   refreshControls();
 }
 
+let runLabel = '';
+
 function refreshControls() {
   const idleOrPaused = !controlsRunning || app.debugPaused;
+  // While paused the same button goes on with the run.
+  const label = controlsRunning && app.debugPaused ? 'Συνέχεια' : 'Εκτέλεση';
+  if (label !== runLabel) {
+    runLabel = label;
+    ui.run.textContent = `▶ ${label}`;
+  }
   ui.run.disabled = !idleOrPaused;
   ui.stepInto.disabled = !idleOrPaused;
   ui.stepOver.disabled = !idleOrPaused;
@@ -243,6 +278,8 @@ function finish(status) {
     }
   }
   removeConsoleInput();
+  // The run's line is no longer executing; an error's line stays marked until the next edit or run.
+  if ([...lineMarks().values()].some((kind) => kind !== 'error')) clearLineMarks();
   state(status, false);
 }
 
@@ -256,6 +293,7 @@ function report(message, line) {
   ui.error.textContent = located ? `Γραμμή ${line + 1}: ${message}` : message;
   ui.error.hidden = false;
   if (!located) return;
+  markLine(line, 'error');
   if (app.editorTab !== 'code') showEditorTab('code');
   if (selectLine(line, false)) {
     revealExecutionLine(line);
@@ -266,6 +304,16 @@ function report(message, line) {
 function hideError() {
   ui.error.hidden = true;
   ui.error.textContent = '';
+  fileProblemShown = false;
+}
+
+/** The error box holds a problem of opening or saving a file, not of the program. */
+let fileProblemShown = false;
+
+/** @param {string} message */
+function reportFileProblem(message) {
+  report(message);
+  fileProblemShown = true;
 }
 
 /**
@@ -382,6 +430,8 @@ function showConsoleInput() {
     removeConsoleInput();
     echoInputValue(value, app.inputKind);
     const control = app.run.control;
+    clearLineMarks();
+    app.answeredLine = app.readLine;
     state(STATUS.running, true);
     control.input(value);
   });
@@ -430,6 +480,7 @@ function startExecution(debug) {
     report(document.documentElement.dataset.fileWarning ?? '');
     return;
   }
+  clearLineMarks();
   applyFormatting();
   app.queuedInput = inputLines(ui.inputData.value);
   app.queuedIndex = 0;
@@ -468,16 +519,24 @@ function handlersFor(session) {
   const current = () => app.run === session;
   return {
     write(pieces) {
-      if (current()) writePieces(pieces);
+      if (!current()) return;
+      app.answeredLine = -1;
+      writePieces(pieces);
     },
     condition(c) {
-      if (current()) updateCondition(c.line, c.value);
+      if (!current()) return;
+      app.answeredLine = -1;
+      updateCondition(c.line, c.value);
     },
     read(request) {
-      if (current()) onRead(session, request.kind ?? 'read');
+      if (!current()) return;
+      app.answeredLine = -1;
+      onRead(session, request.kind ?? 'read', request.line);
     },
     paused(pause) {
-      if (current()) onPaused(pause);
+      if (!current()) return;
+      app.answeredLine = -1;
+      onPaused(pause);
     },
     done() {
       if (current()) finish(STATUS.done);
@@ -485,6 +544,8 @@ function handlersFor(session) {
     error(e) {
       if (!current()) return;
       report(e.message, e.line);
+      // A refused answer is reported without a line: it belongs to the ΔΙΑΒΑΣΕ that asked.
+      if (!(typeof e.line === 'number' && e.line >= 0) && app.answeredLine >= 0) markLine(app.answeredLine, 'error');
       finish(STATUS.error);
     },
     failure(description) {
@@ -499,18 +560,22 @@ function handlersFor(session) {
  * One input request: a queued value answers at once, otherwise the console asks.
  * @param {Session} session
  * @param {InputKind} kind
+ * @param {number} line 0-based line of the ΔΙΑΒΑΣΕ
  */
-function onRead(session, kind) {
+function onRead(session, kind, line) {
   app.inputKind = kind;
+  app.readLine = line;
   if (kind !== 'enter' && ui.useInput.checked && app.queuedIndex < app.queuedInput.length) {
     const value = app.queuedInput[app.queuedIndex];
     app.queuedIndex += 1;
+    app.answeredLine = line;
     echoInputValue(value, kind);
     state(STATUS.running, true);
     session.control?.input(value);
     return;
   }
   showConsoleInput();
+  markLine(line, 'waiting');
   state(STATUS.waiting, true);
 }
 
@@ -526,10 +591,11 @@ function onPaused(pause) {
     position();
   }
   renderVariables(pause.snapshot, pause.line);
+  markLine(pause.line, 'paused');
   app.debugPaused = true;
   app.debugDepth = pause.depth;
   app.pauseSerial += 1;
-  state(`Παύση στη γραμμή ${pause.line + 1}`, true);
+  state(`Παύση στη γραμμή ${pause.line + 1}`, true, 'paused');
   if (app.autoStepping) {
     if (pause.breakpoint) setAutoStepping(false);
     else scheduleAutoStep();
@@ -547,6 +613,9 @@ function resumeDebug(kind) {
   if (!app.debugPaused || !app.run.control) return;
   app.debugPaused = false;
   const control = app.run.control;
+  // A step keeps the line marked until the next pause (a call stepped over runs from it); going
+  // on with the run leaves it.
+  if (kind === 'run') clearLineMarks();
   state(STATUS.running, true);
   control.resume(kind, app.debugDepth);
 }
@@ -641,6 +710,7 @@ function position() {
  * @param {string} text
  */
 function setCode(text) {
+  clearLineMarks();
   ui.code.value = text;
   ui.code.setSelectionRange(0, 0);
 }
@@ -834,7 +904,7 @@ async function openChosenFile() {
   ui.file.value = '';
   if (!file || app.run) return;
   if (file.size > MAX_SOURCE_BYTES) {
-    report(FILE_TOO_LARGE_MESSAGE);
+    reportFileProblem(FILE_TOO_LARGE_MESSAGE);
     return;
   }
   /** @type {Uint8Array} */
@@ -842,7 +912,7 @@ async function openChosenFile() {
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
   } catch {
-    report(MESSAGES.fileUnreadable);
+    reportFileProblem(MESSAGES.fileUnreadable);
     return;
   }
   /** @type {string} */
@@ -850,7 +920,7 @@ async function openChosenFile() {
   try {
     text = decodeSource(bytes);
   } catch {
-    report(ENCODING_MESSAGE);
+    reportFileProblem(ENCODING_MESSAGE);
     return;
   }
   /** @type {{ code: string, input: string }} */
@@ -861,7 +931,7 @@ async function openChosenFile() {
     parts = splitSourceAndInput(text);
     mode = /** @type {Mode} */ (sourceMode(file.name, parts.code));
   } catch (error) {
-    report(messageOf(error));
+    reportFileProblem(messageOf(error));
     return;
   }
   if (app.run) return;
@@ -898,8 +968,10 @@ async function saveProgram() {
     if (!name) return;
     app.filenames[mode] = name;
     app.unsaved.markClean(mode, code, input);
+    if (fileProblemShown) hideError();
+    state(`Αποθηκεύτηκε: ${name}`, controlsRunning, 'done');
   } catch (error) {
-    report(messageOf(error) || MESSAGES.saveFailed);
+    reportFileProblem(messageOf(error) || MESSAGES.saveFailed);
   }
 }
 
@@ -1010,6 +1082,7 @@ function bindEditors() {
   ui.code.addEventListener('input', () => {
     if (app.breakpoints.size > 0) clearBreakpoints();
     if (app.run) finish(STATUS.codeChanged);
+    clearLineMarks();
   });
   ui.code.addEventListener('keydown', (event) => {
     if (!ui.completion.hidden) return; // the completion list takes its keys first
@@ -1075,7 +1148,7 @@ function bindFileControls() {
   });
   ui.format.addEventListener('click', () => {
     if (app.run) finish(STATUS.codeChanged);
-    applyFormatting();
+    if (!applyFormatting()) state(MESSAGES.formatRefused, false, 'error');
     ui.code.focus();
   });
   bindLeaveConfirmation(window, hasAnyUnsavedChanges);
@@ -1125,6 +1198,7 @@ function startAid(start) {
 function start() {
   // Compiled while the pupil writes, the core is ready for the first run.
   prepareCore();
+  applyDesktopWords(document, /** @type {import('./save.js').SaveHost} */ (/** @type {unknown} */ (window)));
   initVariablesPanel();
   bindRunControls();
   bindEditors();

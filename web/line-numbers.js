@@ -12,10 +12,15 @@
 //   spacer whose height is the sum of their visual rows.
 
 import { changedLines, linesOf } from './text-lines.js';
+import { MARKS_EVENT, lineMark } from './line-marks.js';
 
 const BREAKPOINT_SET = (/** @type {number} */ line) => `Σημείο διακοπής στη γραμμή ${line + 1}. Κλικ για αφαίρεση`;
 const BREAKPOINT_ADD = 'Κλικ για προσθήκη σημείου διακοπής';
+/** Spoken before a marked row's own name. */
+const MARK_WORDS = { paused: 'Η εκτέλεση είναι σε αυτή τη γραμμή. ', waiting: 'Η εκτέλεση είναι σε αυτή τη γραμμή. ', error: 'Σφάλμα σε αυτή τη γραμμή. ' };
 const FALLBACK_LINE_HEIGHT = 28;
+/** Rows laid out to read the row pitch: enough that the engine's rounding shows in the total. */
+const PITCH_ROWS = 1024;
 /** Visual rows built beyond each edge of the visible part. */
 const OVERSCAN = 12;
 
@@ -35,7 +40,8 @@ const OVERSCAN = 12;
  * @property {string[]} lines logical lines at the last rendering
  * @property {number[]} counts visual rows of each logical line then
  * @property {Float64Array} starts visual row at which each line starts (one more entry: the total)
- * @property {number} rowHeight pixels of one visual row
+ * @property {number} rowHeight pixels of one visual row, as the rows are painted now
+ * @property {number} pitch pixels of one visual row as the area lays its text out (measured)
  * @property {number} padTop the area's top padding
  * @property {number} first first line built (−1: none)
  * @property {number} end line after the last one built
@@ -98,10 +104,12 @@ export function initLineNumbers(options) {
     subtree: true,
   });
 
-  document.addEventListener('vex:breakpoints', () => {
+  const repaintCode = () => {
     update(code, false);
     paint(code, code.area.scrollTop, true);
-  });
+  };
+  document.addEventListener('vex:breakpoints', repaintCode);
+  document.addEventListener(MARKS_EVENT, repaintCode);
   // The caret moved, often with an edit: the gutters follow in the next frame, so that a
   // keystroke costs one layout, not one more inside its event.
   document.addEventListener('vex:position', () => {
@@ -181,6 +189,7 @@ function bind(area, gutter, kind) {
     counts: [],
     starts: new Float64Array(1),
     rowHeight: FALLBACK_LINE_HEIGHT,
+    pitch: FALLBACK_LINE_HEIGHT,
     padTop: 0,
     first: -1,
     end: -1,
@@ -221,6 +230,7 @@ function update(g, remeasure) {
   if (remeasure || width !== g.lastWidth || font !== g.font) {
     const lines = text === g.lastText ? g.lines : linesOf(text);
     g.plainFit = plainFit(g, style, width);
+    g.pitch = rowPitch(g, style, width);
     g.counts = measure(g, lines, style, width);
     g.lines = lines;
     g.lastWidth = width;
@@ -238,7 +248,10 @@ function update(g, remeasure) {
   }
   g.lastText = text;
   if (changed) {
-    g.rowHeight = parseFloat(style.lineHeight) || FALLBACK_LINE_HEIGHT;
+    if (g.rowHeight !== g.pitch) {
+      g.rowHeight = g.pitch;
+      g.content.style.setProperty('--row-pitch', `${g.pitch}px`);
+    }
     g.padTop = parseFloat(style.paddingTop) || 0;
     g.starts = startsOf(g.counts);
   }
@@ -323,7 +336,13 @@ function paint(g, scrollTop, rebuild = false) {
   g.end = end;
   g.spacer.style.height = `${g.starts[first] * g.rowHeight}px`;
   const fragment = document.createDocumentFragment();
-  if (g.isCode && (g.tabStop < first || g.tabStop >= end)) g.tabStop = first;
+  // The row in the Tab order is one the pupil can see: the first visible line, unless the focus
+  // is on a row already.
+  if (g.isCode && focused < 0) {
+    const shownFirst = lineAtRow(g.starts, Math.max(0, Math.floor((scrollTop - g.padTop) / g.rowHeight)));
+    const shownLast = lineAtRow(g.starts, Math.max(0, Math.floor((scrollTop + height - g.padTop - 1) / g.rowHeight)));
+    if (g.tabStop < shownFirst || g.tabStop > shownLast || g.tabStop >= end) g.tabStop = Math.min(shownFirst, total - 1);
+  }
   for (let line = first; line < end; line += 1) fragment.append(makeRow(g, line));
   g.rows.replaceChildren(fragment);
   if (focused >= 0) rowOf(g, focused)?.focus({ preventScroll: true });
@@ -355,7 +374,10 @@ function makeRow(g, line) {
     row.tabIndex = line === g.tabStop ? 0 : -1;
     row.title = mark ? BREAKPOINT_SET(line) : BREAKPOINT_ADD;
     // The spoken name carries the line number the row shows.
-    row.setAttribute('aria-label', mark ? BREAKPOINT_SET(line) : `Γραμμή ${line + 1}. ${BREAKPOINT_ADD}`);
+    const name = mark ? BREAKPOINT_SET(line) : `Γραμμή ${line + 1}. ${BREAKPOINT_ADD}`;
+    const runMark = lineMark(line);
+    if (runMark) row.dataset.mark = runMark;
+    row.setAttribute('aria-label', runMark ? MARK_WORDS[runMark] + name : name);
     row.setAttribute('aria-pressed', String(mark));
   }
   return row;
@@ -382,9 +404,21 @@ function bindBreakpointButtons(g, onToggle) {
     const row = rowAt(event.target);
     if (row) onToggle(Number(row.dataset.line));
   });
+  // The gutter never scrolls itself (its rows follow the area): a focused row brings its line
+  // into the area's view instead.
+  g.gutter.addEventListener('scroll', () => {
+    g.gutter.scrollTop = 0;
+    g.gutter.scrollLeft = 0;
+  });
   g.gutter.addEventListener('focusin', (event) => {
     const row = rowAt(event.target);
-    if (row) g.tabStop = Number(row.dataset.line);
+    if (!row) return;
+    const line = Number(row.dataset.line);
+    g.tabStop = line;
+    if (revealLine(g, line)) {
+      paint(g, g.area.scrollTop, true);
+      rowOf(g, line)?.focus({ preventScroll: true });
+    }
   });
   g.gutter.addEventListener('keydown', (event) => {
     const row = rowAt(event.target);
@@ -399,15 +433,27 @@ function bindBreakpointButtons(g, onToggle) {
     if (step === 0 || line < 0 || line >= g.counts.length) return;
     event.preventDefault();
     // Bring the line into view (the rows follow the editor's scrolling), then focus its row.
-    const area = g.area;
-    const top = g.padTop + g.starts[line] * g.rowHeight;
-    const bottom = top + g.counts[line] * g.rowHeight;
-    if (top < area.scrollTop) area.scrollTop = top;
-    else if (bottom > area.scrollTop + area.clientHeight) area.scrollTop = bottom - area.clientHeight;
+    revealLine(g, line);
     g.tabStop = line;
-    paint(g, area.scrollTop, true);
+    paint(g, g.area.scrollTop, true);
     rowOf(g, line)?.focus({ preventScroll: true });
   });
+}
+
+/**
+ * Scrolls the area so that a whole line is in view.
+ * @param {Gutter} g
+ * @param {number} line
+ * @returns {boolean} whether the area scrolled
+ */
+function revealLine(g, line) {
+  const area = g.area;
+  const top = g.padTop + g.starts[line] * g.rowHeight;
+  const bottom = top + g.counts[line] * g.rowHeight;
+  const before = area.scrollTop;
+  if (top < area.scrollTop) area.scrollTop = top;
+  else if (bottom > area.scrollTop + area.clientHeight) area.scrollTop = bottom - area.clientHeight;
+  return area.scrollTop !== before;
 }
 
 /**
@@ -449,6 +495,28 @@ function measure(g, lines, style, width) {
   }
   m.replaceChildren();
   return counts;
+}
+
+/**
+ * The height of one row as the area lays its text out. A line height such as 27.2 px is laid out
+ * in the engine's own units, a little off the nominal value: rows placed at the nominal pitch
+ * drift by a line every few thousand lines, so the pitch is read from a block of laid-out rows.
+ * @param {Gutter} g
+ * @param {CSSStyleDeclaration} style
+ * @param {number} width
+ */
+function rowPitch(g, style, width) {
+  const nominal = parseFloat(style.lineHeight) || FALLBACK_LINE_HEIGHT;
+  const m = g.measurer;
+  setMeasurer(m, style, width);
+  const block = document.createElement('div');
+  block.className = 'vex-measured-line';
+  block.textContent = '0\n'.repeat(PITCH_ROWS - 1) + '0';
+  m.replaceChildren(block);
+  const height = block.getBoundingClientRect().height;
+  m.replaceChildren();
+  const pitch = height / PITCH_ROWS;
+  return pitch > 0 && Math.abs(pitch - nominal) < 1 ? pitch : nominal;
 }
 
 /**

@@ -6,6 +6,7 @@
 import { tableFor, wordKey } from './words.js';
 import { guarded, reportAidFailure, startAid } from './editor-edits.js';
 import { changedLines, linesOf } from './text-lines.js';
+import { MARKS_EVENT, lineMarks } from './line-marks.js';
 
 /** @typedef {import('./words.js').KeywordTable} KeywordTable */
 
@@ -235,6 +236,21 @@ function bindOverlay(editor, overlay, readMode) {
         lineNodes.splice(head, removed, ...nodes);
     };
 
+    // The marked lines (a pause, an error) carry their band as an attribute of their block; a
+    // block built anew by an edit has none, and the marks are put back after each rendering.
+    /** @type {Element[]} */
+    let markedNodes = [];
+    const applyMarks = () => {
+        for (const node of markedNodes) node.removeAttribute('data-mark');
+        markedNodes = [];
+        for (const [line, kind] of lineMarks()) {
+            const node = lineNodes[line];
+            if (!node) continue;
+            node.setAttribute('data-mark', kind);
+            markedNodes.push(node);
+        }
+    };
+
     rowInOverlay = (line, column) => {
         const view = doc.defaultView;
         const block = lineNodes[line];
@@ -285,6 +301,7 @@ function bindOverlay(editor, overlay, readMode) {
             shownText = text;
             shownMode = mode;
         }
+        if (markedNodes.length > 0 || lineMarks().size > 0) applyMarks();
         requestGeometry();
     };
 
@@ -325,6 +342,12 @@ function bindOverlay(editor, overlay, readMode) {
         }));
         observer.observe(workspace, { subtree: true, attributes: true, attributeFilter: ['class', 'hidden'] });
     }
+
+    // Marks set together with a new text wait for its rendering.
+    doc.addEventListener(MARKS_EVENT, guarded(aid, () => {
+        if (pending || editor.value !== shownText || readMode() !== shownMode) request();
+        else applyMarks();
+    }));
 
     renderSafely();
     return request;
