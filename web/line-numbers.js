@@ -185,7 +185,7 @@ function bind(area, gutter, kind) {
     lastText: '',
     lastWidth: -1,
     font: '',
-    lines: [],
+    lines: [''],
     counts: [],
     starts: new Float64Array(1),
     rowHeight: FALLBACK_LINE_HEIGHT,
@@ -338,7 +338,9 @@ function paint(g, scrollTop, rebuild = false) {
   const fragment = document.createDocumentFragment();
   // The row in the Tab order is one the pupil can see: the first visible line, unless the focus
   // is on a row already.
-  if (g.isCode && focused < 0) {
+  if (g.isCode && focused >= first && focused < end) {
+    g.tabStop = focused;
+  } else if (g.isCode) {
     const shownFirst = lineAtRow(g.starts, Math.max(0, Math.floor((scrollTop - g.padTop) / g.rowHeight)));
     const shownLast = lineAtRow(g.starts, Math.max(0, Math.floor((scrollTop + height - g.padTop - 1) / g.rowHeight)));
     if (g.tabStop < shownFirst || g.tabStop > shownLast || g.tabStop >= end) g.tabStop = Math.min(shownFirst, total - 1);
@@ -531,7 +533,10 @@ function setMeasurer(m, style, width) {
   m.style.fontSize = style.fontSize;
   m.style.fontWeight = style.fontWeight;
   m.style.letterSpacing = style.letterSpacing;
-  m.style.lineHeight = style.lineHeight;
+  // As a factor of the font size, as the areas give it: a line height in pixels is rounded to
+  // the engine's units along another path, and the rows would not add up as the area's do.
+  const factor = parseFloat(style.lineHeight) / parseFloat(style.fontSize);
+  m.style.lineHeight = Number.isFinite(factor) && factor > 0 ? String(factor) : style.lineHeight;
   m.style.tabSize = style.tabSize;
 }
 
