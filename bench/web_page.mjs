@@ -1,7 +1,8 @@
 // @ts-check
 // The workbench page in headless Chromium, with the real worker and core:
-// - a program printing 20 000 lines: from the press of Run until the run has ended and every
-//   line stands in the console with its gutter numbers (target: 2 s);
+// - a program printing 1 000 000 characters, the console's cap (142 857 lines of seven): from the
+//   press of Run until the run has ended and every line stands in the console with its gutter
+//   numbers (target: 2 s);
 // - a pause with a 10 000-element array: the page's work to show it, from the arrival of the pause
 //   until the commit of the frame that shows the variables panel, without any wait for that
 //   frame (target: one frame, 16 ms); the wall time of the same stands beside it.
@@ -21,8 +22,8 @@ const PRINTING = [
   'ΜΕΤΑΒΛΗΤΕΣ',
   '  ΑΚΕΡΑΙΕΣ: ι',
   'ΑΡΧΗ',
-  '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 20000',
-  '    ΓΡΑΨΕ ι',
+  '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 142857',
+  "    ΓΡΑΨΕ 'αβγδεζ'",
   '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
   'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
 ].join('\n');
@@ -81,9 +82,9 @@ try {
           const check = () => {
             const status = document.getElementById('status')?.textContent;
             // Fully shown: the console scrolled to its end, where the gutter numbers the empty
-            // line after the 20 000th.
+            // line after the last.
             const last = document.querySelector('#output-lines .gutter-row:last-child');
-            if (status === 'Ολοκληρώθηκε' && last?.textContent === '20001') resolve(performance.now() - start);
+            if (status === 'Ολοκληρώθηκε' && last?.textContent === '142858') resolve(performance.now() - start);
             else if (status !== 'Εκτέλεση…' && status !== 'Ολοκληρώθηκε') resolve(NaN);
             else requestAnimationFrame(check);
           };
@@ -93,7 +94,7 @@ try {
     if (Number.isNaN(elapsed)) throw new Error(`the printing run ended with «${await page.textContent('#status')}»`);
     printing.push(/** @type {number} */ (elapsed));
   }
-  console.log(`20 000 printed lines, run to fully shown`.padEnd(60) + ` ${figures(printing)}  (target 2 s)`);
+  console.log(`1 000 000 printed characters, run to fully shown`.padEnd(60) + ` ${figures(printing)}  (target 2 s)`);
 
   await setCode(page, ARRAY);
   await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length === 10);

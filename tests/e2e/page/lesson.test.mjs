@@ -315,3 +315,23 @@ test('line numbers stand beside their lines: the empty editor, and a gutter row 
   }
   await page.close();
 });
+
+test('in the desktop window the page does not speak of an online service; in a browser it does', async () => {
+  const texts = (/** @type {Page} */ page) => page.evaluate(() => ['eyebrow', 'about-intro', 'about-privacy', 'about-hosting']
+    .map((id) => document.getElementById(id)?.textContent ?? ''));
+  const browser = await bench.open();
+  const [eyebrow, intro, privacy, hosting] = await texts(browser);
+  assert.equal(eyebrow, 'ΔΙΑΔΙΚΤΥΑΚΟ ΠΡΟΓΡΑΜΜΑΤΙΣΤΙΚΟ ΠΕΡΙΒΑΛΛΟΝ');
+  assert.match(intro, /^Διαδικτυακό/);
+  assert.match(privacy, /στον browser/);
+  assert.match(hosting, /^Ο διακομιστής φιλοξενίας/);
+  await browser.close();
+
+  // The desktop host injects its command bridge before the page's scripts run.
+  const desktop = await bench.open({ init: () => { /** @type {any} */ (window).vexBridge = { invoke: async () => null }; } });
+  const shown = await texts(desktop);
+  assert.equal(shown[0], 'ΠΡΟΓΡΑΜΜΑΤΙΣΤΙΚΟ ΠΕΡΙΒΑΛΛΟΝ');
+  for (const text of shown) assert.doesNotMatch(text, /[Δδ]ιαδικτυακ|διακομιστής φιλοξενίας|τοπικά στον browser/, text);
+  assert.match(shown[2], /φάκελο δεδομένων του χρήστη/);
+  await desktop.close();
+});

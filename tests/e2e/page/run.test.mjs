@@ -166,10 +166,10 @@ test('a program that prints without end stops at the console limit with «Δια
   await setCode(page, program("  ΟΣΟ ΑΛΗΘΗΣ ΕΠΑΝΑΛΑΒΕ\n    ΓΡΑΨΕ 'γραμμή εξόδου της δοκιμής'\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ"));
   await page.click('#run');
   await waitStatus(page, 'Διακοπή');
-  assert.equal(await errorText(page), 'Η έξοδος ξεπέρασε το όριο της δοκιμαστικής έκδοσης.');
+  assert.equal(await errorText(page), 'Η έξοδος ξεπέρασε το όριο του 1.000.000 χαρακτήρων της οθόνης εκτέλεσης· η εκτέλεση σταμάτησε.');
   const length = (await consoleText(page)).length;
   // Checked before each piece: the console passes the limit by at most one line.
-  assert.ok(length > 200000 && length <= 200000 + 'γραμμή εξόδου της δοκιμής\n'.length, String(length));
+  assert.ok(length > 1000000 && length <= 1000000 + 'γραμμή εξόδου της δοκιμής\n'.length, String(length));
   assert.equal(await page.isDisabled('#stop'), true);
   await page.close();
 });
