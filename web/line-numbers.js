@@ -109,7 +109,10 @@ export function initLineNumbers(options) {
     paint(code, code.area.scrollTop, true);
   };
   document.addEventListener('vex:breakpoints', repaintCode);
-  document.addEventListener(MARKS_EVENT, repaintCode);
+  // A pause moves the mark: the built rows change their mark in place.
+  document.addEventListener(MARKS_EVENT, () => {
+    for (const row of /** @type {HTMLCollectionOf<HTMLElement>} */ (code.rows.children)) labelRow(row, Number(row.dataset.line));
+  });
   // The caret moved, often with an edit: the gutters follow in the next frame, so that a
   // keystroke costs one layout, not one more inside its event.
   document.addEventListener('vex:position', () => {
@@ -375,14 +378,27 @@ function makeRow(g, line) {
     row.setAttribute('role', 'button');
     row.tabIndex = line === g.tabStop ? 0 : -1;
     row.title = mark ? BREAKPOINT_SET(line) : BREAKPOINT_ADD;
-    // The spoken name carries the line number the row shows.
-    const name = mark ? BREAKPOINT_SET(line) : `Γραμμή ${line + 1}. ${BREAKPOINT_ADD}`;
-    const runMark = lineMark(line);
-    if (runMark) row.dataset.mark = runMark;
-    row.setAttribute('aria-label', runMark ? MARK_WORDS[runMark] + name : name);
     row.setAttribute('aria-pressed', String(mark));
+    labelRow(row, line);
   }
   return row;
+}
+
+/**
+ * A code gutter row's run mark and spoken name, which carries the line number the row shows.
+ * @param {HTMLElement} row
+ * @param {number} line
+ */
+function labelRow(row, line) {
+  const name = marks.has(line) ? BREAKPOINT_SET(line) : `Γραμμή ${line + 1}. ${BREAKPOINT_ADD}`;
+  const runMark = lineMark(line);
+  if (runMark) {
+    if (row.dataset.mark !== runMark) row.dataset.mark = runMark;
+  } else if (row.dataset.mark) {
+    delete row.dataset.mark;
+  }
+  const label = runMark ? MARK_WORDS[runMark] + name : name;
+  if (row.getAttribute('aria-label') !== label) row.setAttribute('aria-label', label);
 }
 
 /**
