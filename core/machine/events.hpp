@@ -68,11 +68,19 @@ struct ReadEvent {
     std::u16string name;  // the variable, for kind Data
 };
 
+// One active call at a pause: the program or a subprogram's activation, with the 0-based line
+// where it stands (an outer activation stands at the call in progress).
+struct FrameInfo {
+    std::u16string name;
+    int line = -1;
+};
+
 struct PausedEvent {
     int line = -1;
     int depth = 0;
     bool breakpoint = false;
-    Snapshot snapshot;
+    Snapshot snapshot;           // of the innermost activation
+    std::vector<FrameInfo> frames;  // outermost (the program) first
 };
 
 struct ConditionEvent {

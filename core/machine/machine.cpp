@@ -212,9 +212,27 @@ bool Machine::shouldPause(int line, int depth) const {
     return false;
 }
 
-Snapshot Machine::snapshot() {
+std::vector<FrameInfo> Machine::frameChain(int line) const {
+    std::vector<FrameInfo> chain;
+    chain.reserve(frames_.size());
+    for (size_t i = 0; i < frames_.size(); ++i) {
+        const Frame& f = frames_[i];
+        // An outer activation stands where it made the call that the next one runs.
+        const int at = i + 1 < frames_.size() ? p_.calls[static_cast<size_t>(frames_[i + 1].call)].span.start.line : line;
+        chain.push_back({f.sub < 0 ? p_.programName : p_.subprograms[static_cast<size_t>(f.sub)].name, at});
+    }
+    return chain;
+}
+
+Snapshot Machine::frameSnapshot(size_t frame) {
+    if (!paused_) throw std::logic_error("Program error: no pause to show an activation of");
+    if (frame >= frames_.size()) throw std::out_of_range("Program error: no such activation");
+    return snapshot(frame, false);
+}
+
+Snapshot Machine::snapshot(size_t index, bool changes) {
     Snapshot s;
-    const Frame& frame = frames_.back();
+    const Frame& frame = frames_[index];
     s.scope = frame.sub;
     const std::vector<SnapshotSlot>& rows = frame.sub < 0 ? p_.programRows : p_.subprograms[frame.sub].rows;
     s.name = frame.sub < 0 ? p_.programName : p_.subprograms[frame.sub].name;
@@ -228,7 +246,7 @@ Snapshot Machine::snapshot() {
             row.array = true;
             ArrayObject* a = v.arrayObject();
             for (int64_t d : a->dims()) row.dims.push_back(d);
-            if (memory_) {
+            if (memory_ && changes) {
                 memory_->arrayRow(frame.sub, s.rows.size(), *a, row);
             } else {
                 a->forEachAssigned([&](const std::vector<int64_t>& at, const Value& cell) {
@@ -594,7 +612,7 @@ next:
                 pauseDepth_ = depth;
                 const bool breakpoint =
                     static_cast<size_t>(ip->a) < breakpoints_.size() && breakpoints_[static_cast<size_t>(ip->a)];
-                emit(PausedEvent{ip->a, depth, breakpoint, snapshot()});
+                emit(PausedEvent{ip->a, depth, breakpoint, snapshot(frames_.size() - 1, true), frameChain(ip->a)});
                 pc_ = pc;
                 return;
             }

@@ -37,6 +37,10 @@ public:
     // it only changes the mode.
     void resume(StepMode mode);
     void setBreakpoints(const std::vector<int>& lines);
+    // The variables of one activation of the chain shown at the pause (0: the program), every
+    // element listed; std::out_of_range for an index outside the chain, std::logic_error without
+    // a pause.
+    Snapshot frameSnapshot(size_t frame);
     // From now on a pause lists only the array elements changed since the previous pause that
     // showed the same row (SnapshotRow::changesOnly).
     void reportArrayChanges() { memory_ = std::make_unique<SnapshotMemory>(); }
@@ -60,7 +64,10 @@ private:
     bool shouldPause(int line, int depth) const;
     // Pause depth: the active calls, counting a procedure as active until its copy-back ends.
     int depth() const { return static_cast<int>(frames_.size() + copyBackFrames_.size()); }
-    Snapshot snapshot();
+    // With `changes`, arrays list only what changed since the scope's previous pause (when the
+    // run reports changes).
+    Snapshot snapshot(size_t frame, bool changes);
+    std::vector<FrameInfo> frameChain(int line) const;
     void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
     void selectCode();
     bool write(const Instr& in);

@@ -65,6 +65,11 @@ void RunSession::setBreakpoints(const std::vector<int>& lines) {
     if (run_->machine) run_->machine->setBreakpoints(lines);
 }
 
+Snapshot RunSession::frameSnapshot(size_t frame) {
+    if (!run_->machine) throw std::logic_error("Program error: no pause to show an activation of");
+    return run_->machine->frameSnapshot(frame);
+}
+
 namespace {
 
 void jsonString(std::string& out, const std::u16string& text) {
@@ -166,6 +171,14 @@ std::string eventToJson(const Event& event) {
                 boolean("breakpoint", e.breakpoint);
                 field(out, "snapshot");
                 snapshotJson(out, e.snapshot);
+                field(out, "frames");
+                out.push_back('[');
+                for (size_t i = 0; i < e.frames.size(); ++i) {
+                    out += i ? ",{\"name\":" : "{\"name\":";
+                    jsonString(out, e.frames[i].name);
+                    out += ",\"line\":" + std::to_string(e.frames[i].line) + "}";
+                }
+                out.push_back(']');
             } else if constexpr (std::is_same_v<T, ConditionEvent>) {
                 out += "\"condition\"";
                 number("line", e.line);

@@ -44,6 +44,9 @@ public:
     // pause it only sets the mode.
     void resume(StepMode mode);
     void setBreakpoints(const std::vector<int>& lines);
+    // While paused: the variables of one activation of the pause's chain of calls (0: the
+    // program), fetched when a driver asks rather than sent with every pause.
+    Snapshot frameSnapshot(size_t frame);
 
 private:
     struct Run;
