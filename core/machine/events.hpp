@@ -18,6 +18,7 @@ namespace vex {
 struct SnapshotRow {
     std::u16string name;
     bool array = false;
+    bool result = false;  // a function's result, once assigned: named as the function
     std::u16string value;
     std::vector<long long> dims;
     struct Element {

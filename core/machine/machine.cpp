@@ -261,6 +261,18 @@ Snapshot Machine::snapshot(size_t index, bool changes) {
         }
         s.rows.push_back(std::move(row));
     }
+    // Inside a function, its result once assigned, as a row of its own.
+    if (frame.sub >= 0) {
+        const Subprogram& sub = p_.subprograms[static_cast<size_t>(frame.sub)];
+        const Value& result = sub.function ? locals_[frame.base + static_cast<size_t>(sub.resultSlot)] : Value();
+        if (!result.empty()) {
+            SnapshotRow row;
+            row.name = sub.name;
+            row.result = true;
+            row.value = printValue(result);
+            s.rows.push_back(std::move(row));
+        }
+    }
     return s;
 }
 

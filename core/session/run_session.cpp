@@ -123,6 +123,7 @@ void snapshotJson(std::string& out, const Snapshot& snapshot) {
             }
             out += "]}";
         } else {
+            if (r.result) out += ",\"result\":true";
             out += ",\"value\":";
             jsonString(out, r.value);
             out.push_back('}');

@@ -19,11 +19,11 @@ std::string chainText(const std::vector<FrameInfo>& frames) {
     return out;
 }
 
-// "name=value" for each scalar row of a snapshot.
+// "name=value" for each scalar row of a snapshot; a function's result is marked "→".
 std::string rowsText(const Snapshot& s) {
     std::string out = utf16ToUtf8(s.name) + ":";
     for (const SnapshotRow& r : s.rows) {
-        if (!r.array) out += " " + utf16ToUtf8(r.name) + "=" + utf16ToUtf8(r.value);
+        if (!r.array) out += " " + std::string(r.result ? "→" : "") + utf16ToUtf8(r.name) + "=" + utf16ToUtf8(r.value);
     }
     return out;
 }
@@ -82,9 +82,13 @@ TEST(CallStack, RecursionShowsEveryActivationWithItsOwnVariables) {
     EXPECT_EQ(rowsText(deepest.snapshot), expected.back());
     EXPECT_THROW(session.frameSnapshot(4), std::out_of_range);
 
-    // Going on, the chain shortens as the calls return.
+    // Going on, the chain shortens as the calls return, and each result shows once assigned.
     const PausedEvent back = pauseAt(session, 16, 1);
     EXPECT_EQ(chainText(back.frames), "Παραγοντικό:5 Π:15 Π:15 Π:16");
+    EXPECT_EQ(rowsText(back.snapshot), "Π: ν=1 κ=10 →Π=1");
+    EXPECT_EQ(rowsText(session.frameSnapshot(2)), "Π: ν=2 κ=20");
+    const PausedEvent outer = pauseAt(session, 16, 1);
+    EXPECT_EQ(rowsText(outer.snapshot), "Π: ν=2 κ=20 →Π=2");
 }
 
 TEST(CallStack, AFunctionCalledFromAProcedureAndTheProcedureCopyBack) {

@@ -197,7 +197,8 @@ CASES = [
             3: {"name": "Διπλάσιο", "rows": [scalar("α")]},
             5: {"name": "Διπλάσιο", "rows": [scalar("α", "2")]},
             6: {"name": "Κλήσεις", "rows": [scalar("x", "2")]},
-            9: {"name": "Επόμενο", "rows": [scalar("ν", "2")]},
+            # Once assigned, the function's result is a row of its own.
+            9: {"name": "Επόμενο", "rows": [scalar("ν", "2"), {"name": "Επόμενο", "result": True, "value": "3"}]},
             11: {"name": "Διπλάσιο", "rows": [scalar("α")]},
             14: {"name": "Κλήσεις", "rows": [scalar("x", "8")]},
         },
