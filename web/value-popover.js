@@ -81,6 +81,9 @@ export function valueShown() {
  * @param {HTMLElement} cell
  */
 function place(box, cell) {
+  // Measured at the window's corner, where it may take its whole width.
+  box.style.left = '0px';
+  box.style.top = '0px';
   const at = cell.getBoundingClientRect();
   const size = box.getBoundingClientRect();
   const width = document.documentElement.clientWidth;
