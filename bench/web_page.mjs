@@ -5,7 +5,11 @@
 //   numbers (target: 2 s);
 // - a pause with a 10 000-element array: the page's work to show it, from the arrival of the pause
 //   until the commit of the frame that shows the variables panel, without any wait for that
-//   frame (target: one frame, 16 ms); the wall time of the same stands beside it.
+//   frame (target: one frame, 16 ms); then a step with the array unfolded into its element rows;
+//   the wall time of the same stands beside it;
+// - steps in a program holding a fully assigned 10^6-cell array, which the panel shows folded
+//   (one row): the same page work at each step's pause, beside the same steps with the array
+//   unfolded into its element rows, measured in the same run.
 // Usage: node bench/web_page.mjs [URL of a running workbench]; without a URL it starts
 // `make serve` itself. Prints figures; nothing here passes or fails.
 
@@ -40,6 +44,23 @@ const ARRAY = [
   '  ι <- 1',
   'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
 ].join('\n');
+
+// The stepped program: the breakpoint is on the store of the second loop (line 9); steps then
+// pause at lines 10, 8, 9, … and each changes one element.
+const MILLION = [
+  'ΠΡΟΓΡΑΜΜΑ Μεγάλος',
+  'ΜΕΤΑΒΛΗΤΕΣ',
+  '  ΑΚΕΡΑΙΕΣ: ι, Α[1000000]',
+  'ΑΡΧΗ',
+  '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 1000000',
+  '    Α[ι] <- ι',
+  '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
+  '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 1000000',
+  '    Α[ι] <- -ι',
+  '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
+  'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+].join('\n');
+const MILLION_STEPS = 6;
 
 /** @param {number[]} values */
 function median(values) {
@@ -103,6 +124,8 @@ try {
   for (let round = 0; round < ROUNDS; round += 1) {
     await page.click('#run');
     await waitStatus(page, 'Παύση στη γραμμή 8');
+    // Folded at its first pause; unfolded, the next step shows its element rows.
+    await page.click('#variables-body button:text-is("Α[10000]")');
     await page.keyboard.press('F7');
     await waitStatus(page, 'Παύση στη γραμμή 9');
     await page.click('#stop');
@@ -113,8 +136,37 @@ try {
   const firsts = (/** @type {number[]} */ list) => list.filter((_, i) => i % 2 === 0);
   const nexts = (/** @type {number[]} */ list) => list.filter((_, i) => i % 2 === 1);
   console.log(`pause with a 10 000-element array, page work`.padEnd(60) + ` ${figures(firsts(work))}  (target 16 ms)`);
-  console.log(`next step of the same run, page work`.padEnd(60) + ` ${figures(nexts(work))}  (target 16 ms)`);
+  console.log(`next step of the same run, array unfolded, page work`.padEnd(60) + ` ${figures(nexts(work))}  (target 16 ms)`);
   console.log(`  the same, wall time`.padEnd(60) + ` ${figures(firsts(span))}; next steps ${figures(nexts(span))}`);
+
+  await setCode(page, MILLION);
+  await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length === 11);
+  await page.click('#code-lines .gutter-row[data-line="8"]');
+  for (const unfold of [false, true]) {
+    const million = await traceMainThread(page);
+    for (let round = 0; round < ROUNDS; round += 1) {
+      await page.click('#run');
+      await waitStatus(page, 'Παύση στη γραμμή 9');
+      const head = page.locator('#variables-body button:text-is("Α[1000000]")');
+      if ((await head.getAttribute('aria-expanded')) !== 'false') throw new Error('the 10^6-cell array is not folded at its first pause');
+      // Unfolded, the choice holds for the rest of the run: the steps show its element rows.
+      if (unfold) await head.click();
+      for (let s = 0; s < MILLION_STEPS; s += 1) {
+        await page.keyboard.press('F7');
+        await waitStatus(page, `Παύση στη γραμμή ${[10, 8, 9][s % 3]}`);
+      }
+      await page.click('#stop');
+      await waitStatus(page, 'Διακόπηκε');
+    }
+    await page.waitForTimeout(100);
+    const moments = await million.stop('vex-pause');
+    const isStep = (/** @type {number} */ _, /** @type {number} */ i) => i % (MILLION_STEPS + 1) !== 0;
+    const steps = { work: moments.work.filter(isStep), span: moments.span.filter(isStep) };
+    const first = moments.work.filter((w, i) => !isStep(w, i));
+    const label = unfold ? 'the same array unfolded into its rows' : 'a pause with a folded 10^6-cell array';
+    console.log(`${label}: step, page work`.padEnd(60) + ` ${figures(steps.work)}  (wall ${figures(steps.span)})`);
+    console.log(`  its first pause, page work`.padEnd(60) + ` ${figures(first)}`);
+  }
   await page.close();
 } finally {
   await bench.close();

@@ -46,6 +46,65 @@ export class Cells {
         return Cells.sent(rank, index, texts.map((t) => t.length), texts.join(''));
     }
 
+    /**
+     * Indices alone, as the list of the elements that changed at a pause: `search` finds them.
+     * @param {number} rank
+     * @param {Float64Array} index
+     */
+    static indicesOnly(rank, index) {
+        return new Cells(rank, index, '', new Float64Array(index.length / rank));
+    }
+
+    /**
+     * The indices of the elements changed or new in `index` and those gone in `removed`, each
+     * list ascending, as one ascending list.
+     * @param {number} rank
+     * @param {Float64Array} index
+     * @param {Float64Array} removed
+     */
+    static touched(rank, index, removed) {
+        if (removed.length === 0) return Cells.indicesOnly(rank, index);
+        const merged = new Float64Array(index.length + removed.length);
+        let a = 0;
+        let b = 0;
+        let q = 0;
+        while (a < index.length || b < removed.length) {
+            const fromIndex = b >= removed.length || (a < index.length && compareAt(index, a, removed, b, rank) < 0);
+            for (let d = 0; d < rank; d++) merged[q++] = fromIndex ? index[a + d] : removed[b + d];
+            if (fromIndex) a += rank;
+            else b += rank;
+        }
+        return Cells.indicesOnly(rank, merged);
+    }
+
+    /**
+     * The indices at which `after` differs from `before`: texts changed, elements new and gone.
+     * @param {Cells} before
+     * @param {Cells} after of the same rank
+     */
+    static differences(before, after) {
+        const rank = after.rank;
+        /** @type {number[]} */
+        const found = [];
+        let p = 0;
+        let q = 0;
+        while (p < before.length || q < after.length) {
+            const order = p >= before.length ? 1 : q >= after.length ? -1 : compareAt(before.index, p * rank, after.index, q * rank, rank);
+            if (order < 0) {
+                for (let d = 0; d < rank; d++) found.push(before.index[p * rank + d]);
+                p++;
+            } else if (order > 0) {
+                for (let d = 0; d < rank; d++) found.push(after.index[q * rank + d]);
+                q++;
+            } else {
+                if (!sameText(before, p, after, q)) for (let d = 0; d < rank; d++) found.push(after.index[q * rank + d]);
+                p++;
+                q++;
+            }
+        }
+        return Cells.indicesOnly(rank, Float64Array.from(found));
+    }
+
     get length() {
         return this.ends.length;
     }
@@ -176,4 +235,37 @@ export class Cells {
         this.text = pieces.join('');
         this.changed.clear();
     }
+}
+
+/**
+ * Order of the indices a[i..i+rank) and b[j..j+rank): negative, zero or positive.
+ * @param {ArrayLike<number>} a
+ * @param {number} i
+ * @param {ArrayLike<number>} b
+ * @param {number} j
+ * @param {number} rank
+ */
+function compareAt(a, i, b, j, rank) {
+    for (let d = 0; d < rank; d++) if (a[i + d] !== b[j + d]) return a[i + d] - b[j + d];
+    return 0;
+}
+
+/**
+ * Whether element p of `a` and element q of `b` have the same text, without cutting texts out
+ * of the long strings (a whole listing of a million elements is compared at a pause).
+ * @param {Cells} a
+ * @param {number} p
+ * @param {Cells} b
+ * @param {number} q
+ */
+function sameText(a, p, b, q) {
+    const changedA = a.changed.get(p);
+    const changedB = b.changed.get(q);
+    if (changedA !== undefined || changedB !== undefined) return a.textAt(p) === b.textAt(q);
+    const startA = p > 0 ? a.ends[p - 1] : 0;
+    const startB = q > 0 ? b.ends[q - 1] : 0;
+    const length = a.ends[p] - startA;
+    if (b.ends[q] - startB !== length) return false;
+    for (let c = 0; c < length; c++) if (a.text.charCodeAt(startA + c) !== b.text.charCodeAt(startB + c)) return false;
+    return true;
 }

@@ -10,8 +10,10 @@ import { Cells } from './cells.js';
  * @typedef {{ mode: 'glossa'|'pseudo', debug: boolean, breakpoints: number[], code: string,
  *             settings: { decimalDigits: 'auto'|number } }} RunRequest
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
- * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[], values?: Cells }} SnapshotRow
- *   // array rows: the assigned elements only
+ * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[], values?: Cells,
+ *             changed?: Cells | null }} SnapshotRow
+ *   // array rows: the assigned elements only, and the indices of those changed, new or gone since
+ *   // the row's previous showing in the run (null at its first)
  * @typedef {{ name: string, rows: SnapshotRow[] }} Snapshot
  * @typedef {{
  *   write(pieces: WritePiece[]): void,
@@ -206,13 +208,21 @@ export class ArrayRows {
     arrayRow(row) {
         const rank = row.dims.length;
         let cells = this.kept.get(row.key);
+        // What changed since the row's previous showing; nothing at its first.
+        /** @type {Cells | null} */
+        let changed = null;
         if (cells && row.changesOnly) {
             cells.update(row.index, row.lengths, row.text, row.removed);
+            changed = Cells.touched(rank, row.index, row.removed);
         } else {
             const whole = Cells.sent(rank, row.index, row.lengths, row.text);
-            if (cells) Object.assign(cells, whole);
-            else this.kept.set(row.key, (cells = whole));
+            if (cells) {
+                if (cells.rank === rank) changed = Cells.differences(cells, whole);
+                Object.assign(cells, whole);
+            } else {
+                this.kept.set(row.key, (cells = whole));
+            }
         }
-        return { name: row.name, array: true, dims: row.dims, values: cells };
+        return { name: row.name, array: true, dims: row.dims, values: cells, changed };
     }
 }

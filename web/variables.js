@@ -1,10 +1,12 @@
 // @ts-check
-// The variables panel: the scope shown at a pause, one row per variable and per array element,
-// and the latest tested condition. Arrays may hold millions of elements, so only the rows in
-// view are built; an element is found by binary search in the array's list of assigned cells.
+// The variables panel: the scope shown at a pause, one row per variable, arrays as rows that
+// fold, and the latest tested condition. A value that changed since the scope's previous showing
+// in the run is marked. Arrays may hold millions of elements, so only the rows in view are built
+// (variables-rows.js finds each one).
 
-import { Cells } from './cells.js';
 import { readSetting, writeSetting } from './storage.js';
+import { hideValue, showValue } from './value-popover.js';
+import { displayRow, expandRows, scalarValues } from './variables-rows.js';
 
 const ROW_HEIGHT = 27;
 const ROWS_ABOVE = 6;
@@ -14,120 +16,15 @@ const MAX_WIDTH = 580;
 const DEFAULT_WIDTH = 270;
 const KEY_STEP = 20;
 const DEFAULT_TITLE = 'Μεταβλητές';
-/** Size of a Ψευδογλώσσα array, which declares none: rows go up to the highest assigned index. */
-export const IMPLICIT_SIZE = 2147483647;
 /** Browsers stop laying out content taller than about 2^25 px; beyond this the scroll is scaled. */
 const MAX_SCROLL_HEIGHT = 16_000_000;
 
 /**
  * @typedef {import('./engine.js').SnapshotRow} SnapshotRow
  * @typedef {import('./engine.js').Snapshot} Snapshot
- * @typedef {{ start: number, length: number, name: string, value: string,
- *             values: Cells | null, columns: number }} Group
- *   columns: 0 for a scalar or a one-dimensional array, the size of the second dimension otherwise
+ * @typedef {import('./variables-rows.js').Group} Group
+ * @typedef {import('./variables-rows.js').DisplayRow} DisplayRow
  */
-
-/**
- * Expands snapshot rows into groups of display rows.
- * @param {SnapshotRow[]} rows
- * @returns {{ groups: Group[], total: number }}
- */
-export function expandRows(rows) {
-  /** @type {Group[]} */
-  const groups = [];
-  let start = 0;
-  for (const row of rows) {
-    if (!row.array) {
-      groups.push({ start, length: 1, name: row.name, value: row.value ?? '', values: null, columns: 0 });
-      start += 1;
-      continue;
-    }
-    const values = row.values ?? new Cells(row.dims?.length ?? 1);
-    const shape = arrayShape(row.dims ?? [], values);
-    if (!shape) continue;
-    groups.push({ start, length: shape.length, name: row.name, value: '', values, columns: shape.columns });
-    start += shape.length;
-  }
-  return { groups, total: start };
-}
-
-/** @param {number} n */
-function isCount(n) {
-  return Number.isSafeInteger(n) && n >= 0;
-}
-
-/**
- * Number of display rows of an array, or null when it cannot be shown.
- * @param {number[]} dims
- * @param {Cells} values assigned cells in ascending index order
- * @returns {{ length: number, columns: number } | null}
- */
-function arrayShape(dims, values) {
-  const last = values.length - 1;
-  if (dims.length === 1) {
-    let size = dims[0];
-    if (size === IMPLICIT_SIZE) size = last >= 0 ? values.indexAt(last, 0) : 0;
-    return isCount(size) ? { length: size, columns: 0 } : null;
-  }
-  if (dims.length === 2) {
-    let [rows, columns] = dims;
-    if (rows === IMPLICIT_SIZE) rows = last >= 0 ? values.indexAt(last, 0) : 0;
-    if (columns === IMPLICIT_SIZE) {
-      columns = 0;
-      for (let k = 0; k <= last; k += 1) columns = Math.max(columns, values.indexAt(k, 1));
-    }
-    if (!isCount(rows) || !isCount(columns) || !isCount(rows * columns)) return null;
-    return { length: rows * columns, columns };
-  }
-  return null;
-}
-
-/**
- * Name and value of display row k.
- * @param {Group[]} groups
- * @param {number} k
- * @returns {{ name: string, value: string }}
- */
-export function displayRow(groups, k) {
-  let low = 0;
-  let high = groups.length - 1;
-  while (low <= high) {
-    const mid = (low + high) >> 1;
-    const g = groups[mid];
-    if (k < g.start) high = mid - 1;
-    else if (k >= g.start + g.length) low = mid + 1;
-    else return groupRow(g, k - g.start);
-  }
-  return { name: '', value: '' };
-}
-
-/**
- * @param {Group} g
- * @param {number} n row within the group
- */
-function groupRow(g, n) {
-  if (!g.values) return { name: g.name, value: g.value };
-  if (g.columns === 0) {
-    const i = n + 1;
-    return { name: `${g.name}[${i}]`, value: cellText(g.values, n, i, 0) };
-  }
-  const i = Math.floor(n / g.columns) + 1;
-  const j = (n % g.columns) + 1;
-  return { name: `${g.name}[${i},${j}]`, value: cellText(g.values, n, i, j) };
-}
-
-/**
- * The text of cell (i) or (i, j), or empty text when it was never assigned.
- * @param {Cells} values
- * @param {number} guess where the cell stands when every cell is assigned
- * @param {number} i
- * @param {number} j 0 for a one-dimensional array
- */
-function cellText(values, guess, i, j) {
-  const direct = guess < values.length && values.indexAt(guess, 0) === i && (j === 0 || values.indexAt(guess, 1) === j);
-  const at = direct ? guess : values.search(j === 0 ? [i] : [i, j], 0);
-  return at >= 0 ? values.textAt(at) : '';
-}
 
 /**
  * @param {string} id
@@ -146,6 +43,20 @@ let view = null;
 /** @type {Group[]} */
 let groups = [];
 let total = 0;
+// The picture shown: its scope, its rows, and its scope's values at the previous showing.
+let scope = '';
+/** @type {SnapshotRow[]} */
+let shownSnapshot = [];
+/** @type {Map<string, string> | null} */
+let valuesBefore = null;
+// Kept for the run, per scope: the scalar values last shown, and the arrays the user folded or
+// unfolded (the others fold by their size).
+/** @type {Map<string, Map<string, string>>} */
+const seen = new Map();
+/** @type {Map<string, Map<string, boolean>>} */
+const folds = new Map();
+/** The display row of the first built row. */
+let firstBuilt = 0;
 let conditionText = '';
 let conditionPending = false;
 let width = DEFAULT_WIDTH;
@@ -196,7 +107,9 @@ export function initVariablesPanel() {
   viewHeight = v.scroller.clientHeight;
   window.addEventListener('resize', queuePaint);
   bindDivider(v.shell, v.divider);
-  bindValueCells(v.body);
+  bindRows(v.body);
+  // A value's popover belongs to the rows in view: scrolling them away closes it.
+  v.scroller.addEventListener('scroll', hideValue, { passive: true });
   renderVariables(null);
   // A viewful of rows stands ready out of sight: the first pause fills them instead of building,
   // styling and laying out a table while the pupil waits.
@@ -215,19 +128,32 @@ function rowsBuilt() {
  */
 export function renderVariables(snapshot, _line) {
   if (!view) return;
+  hideValue();
   const shot = snapshot ?? { name: '', rows: [] };
   view.title.textContent = shot.name || DEFAULT_TITLE;
-  ({ groups, total } = expandRows(shot.rows ?? []));
+  scope = shot.name;
+  shownSnapshot = shot.rows ?? [];
+  // The first showing of a scope in a run marks nothing: every value would be new.
+  valuesBefore = seen.get(scope) ?? null;
+  if (shownSnapshot.length > 0) seen.set(scope, scalarValues(shownSnapshot));
+  expand();
   view.condition.textContent = conditionPending ? conditionText : '';
   conditionPending = false;
   paint();
 }
 
+/** Empties the panel for a new run, which starts with no values to compare and no folds chosen. */
 export function resetVariables() {
   conditionPending = false;
+  seen.clear();
+  folds.clear();
   if (view) view.scroller.scrollTop = 0;
   scrollOffset = 0;
   renderVariables({ name: DEFAULT_TITLE, rows: [] });
+}
+
+function expand() {
+  ({ groups, total } = expandRows(shownSnapshot, { before: valuesBefore, folds: folds.get(scope) }));
 }
 
 /**
@@ -290,10 +216,8 @@ function paint() {
   const { top, bottom, rows } = shownRows(body, end - first);
   setSpace(top, topSpace);
   setSpace(bottom, bottomSpace);
-  for (let k = first; k < end; k += 1) {
-    const { name, value } = displayRow(groups, k);
-    fillRow(rows[k - first], name, value);
-  }
+  firstBuilt = first;
+  for (let k = first; k < end; k += 1) fillRow(rows[k - first], displayRow(groups, k));
 }
 
 /**
@@ -354,21 +278,32 @@ function row() {
   return tr;
 }
 
+const ROW_CLASSES = {
+  scalar: ['', 'variables-changed'],
+  head: ['variables-head', 'variables-head variables-changed'],
+  cell: ['variables-element', 'variables-element variables-changed'],
+};
+
 /**
- * Shows a name and a value in a row, touching only what differs from what it shows.
+ * Shows a display row in a built row, touching only what differs from what it shows.
  * @param {HTMLTableRowElement} tr
- * @param {string} name
- * @param {string} value
+ * @param {DisplayRow} shown
  */
-function fillRow(tr, name, value) {
+function fillRow(tr, shown) {
   const nameCell = /** @type {HTMLElement} */ (tr.cells[0]);
   const valueCell = /** @type {HTMLElement} */ (tr.cells[1]);
-  if (nameCell.textContent !== name) nameCell.textContent = name;
-  if (valueCell.textContent === value && valueCell.hasAttribute('tabindex') === (value !== '')) return;
+  const rowClass = ROW_CLASSES[shown.kind][shown.changed ? 1 : 0];
+  if (tr.className !== rowClass) tr.className = rowClass;
+  if (shown.kind === 'head') fillHead(nameCell, shown);
+  else if (nameCell.firstElementChild || nameCell.textContent !== shown.name) nameCell.textContent = shown.name;
+
+  const value = shown.value;
+  const label = shown.changed && value !== '' ? `${value} (άλλαξε)` : value;
+  if (valueCell.textContent === value && valueCell.getAttribute('aria-label') === (value === '' ? null : label)) return;
   valueCell.textContent = value;
   if (value !== '') {
     valueCell.title = value;
-    valueCell.setAttribute('aria-label', value);
+    valueCell.setAttribute('aria-label', label);
     valueCell.tabIndex = 0;
   } else {
     valueCell.removeAttribute('title');
@@ -378,22 +313,100 @@ function fillRow(tr, name, value) {
 }
 
 /**
- * A value cell shows its whole value in a message box (long texts are cut in the cell).
+ * An array's head: a button that folds and unfolds its elements.
+ * @param {HTMLElement} nameCell
+ * @param {DisplayRow} shown
+ */
+function fillHead(nameCell, shown) {
+  let button = nameCell.firstElementChild;
+  if (!(button instanceof HTMLButtonElement)) {
+    button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'variables-fold';
+    nameCell.replaceChildren(button);
+  }
+  const folded = shown.group?.folded ?? false;
+  if (button.textContent !== shown.name) button.textContent = shown.name;
+  const expanded = String(!folded);
+  if (button.getAttribute('aria-expanded') !== expanded) {
+    button.setAttribute('aria-expanded', expanded);
+    button.title = folded ? 'Ανάπτυξη του πίνακα' : 'Σύμπτυξη του πίνακα';
+  }
+}
+
+/**
+ * The display row that a built row shows.
+ * @param {Element} tr
+ */
+function displayedAt(tr) {
+  if (!view) return -1;
+  const position = Array.prototype.indexOf.call(view.body.children, tr);
+  return position < 1 ? -1 : firstBuilt + position - 1;
+}
+
+/**
+ * Folds an unfolded array or unfolds a folded one; the choice holds for the rest of the run.
+ * @param {number} k the array's head row
+ */
+function toggleFold(k) {
+  if (!view) return;
+  const shown = displayRow(groups, k);
+  if (shown.kind !== 'head' || !shown.group) return;
+  const button = view.body.children[k - firstBuilt + 1]?.querySelector('button');
+  const hadFocus = Boolean(button) && document.activeElement === button;
+  let choices = folds.get(scope);
+  if (!choices) folds.set(scope, (choices = new Map()));
+  choices.set(shown.group.name, !shown.group.folded);
+  hideValue();
+  expand();
+  paint();
+  // A fold near the end moves the rows up: the keyboard stays on the same head.
+  if (hadFocus) view.body.children[k - firstBuilt + 1]?.querySelector('button')?.focus({ preventScroll: true });
+}
+
+/**
+ * The whole text of a row's value, for the popover.
+ * @param {DisplayRow} shown
+ * @returns {Promise<string>}
+ */
+async function fullText(shown) {
+  return shown.value;
+}
+
+/**
+ * Shows the whole value of a value cell in a popover (long texts are cut in the cell).
+ * @param {Element} cell
+ */
+function openValue(cell) {
+  const tr = cell.closest('tr');
+  const k = tr ? displayedAt(tr) : -1;
+  if (k < 0) return;
+  const shown = displayRow(groups, k);
+  if (shown.value === '') return;
+  showValue(/** @type {HTMLElement} */ (cell), shown.name, fullText(shown));
+}
+
+/**
+ * A press on an array's head folds or unfolds it; one on a value shows its whole text.
  * @param {HTMLElement} body
  */
-function bindValueCells(body) {
-  /** @param {EventTarget | null} target */
-  const show = (target) => {
-    const cell = target instanceof Element ? target.closest('td.variables-value') : null;
-    const value = cell?.textContent ?? '';
-    if (value !== '') window.alert(value);
-  };
-  body.addEventListener('click', (event) => show(event.target));
+function bindRows(body) {
+  body.addEventListener('click', (event) => {
+    const target = event.target instanceof Element ? event.target : null;
+    const fold = target?.closest('button.variables-fold');
+    const tr = fold?.closest('tr');
+    if (tr) {
+      toggleFold(displayedAt(tr));
+      return;
+    }
+    const cell = target?.closest('td.variables-value[tabindex]');
+    if (cell) openValue(cell);
+  });
   body.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter' && event.key !== ' ') return;
-    if (!(event.target instanceof Element) || !event.target.matches('td.variables-value')) return;
+    if (!(event.target instanceof Element) || !event.target.matches('td.variables-value[tabindex]')) return;
     event.preventDefault();
-    show(event.target);
+    openValue(event.target);
   });
 }
 

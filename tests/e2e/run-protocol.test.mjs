@@ -181,6 +181,35 @@ describe('runs to their end', () => {
     });
 });
 
+/**
+ * Expected snapshots of successive pauses with what each array row reports as changed: the
+ * indices of the elements changed, new or gone since the same scope's previous pause, or null at
+ * the scope's first pause (as [i, ''] or [i, j, ''] lists, the JSON form of the engine's list).
+ * @param {Array<{ name: string, rows: any[] }>} snapshots
+ */
+function withChanges(snapshots) {
+    /** @type {Map<string, any[]>} */
+    const previous = new Map();
+    return snapshots.map((snapshot) => {
+        const before = previous.get(snapshot.name);
+        previous.set(snapshot.name, snapshot.rows);
+        const rows = snapshot.rows.map((row, r) => {
+            if (!row.array) return row;
+            if (!before) return { ...row, changed: null };
+            const key = (/** @type {any[]} */ cell) => cell.slice(0, -1).join(',');
+            const old = new Map(before[r].values.map((cell) => [key(cell), cell.at(-1)]));
+            const now = new Map(row.values.map((cell) => [key(cell), cell.at(-1)]));
+            const changed = [...new Set([...old.keys(), ...now.keys()])]
+                .filter((k) => old.get(k) !== now.get(k))
+                .map((k) => k.split(',').map(Number))
+                .sort((x, y) => x[0] - y[0] || (x[1] ?? 0) - (y[1] ?? 0))
+                .map((indices) => [...indices, '']);
+            return { ...row, changed };
+        });
+        return { ...snapshot, rows };
+    });
+}
+
 describe('stepping', () => {
     const code = [
         'ΠΡΟΓΡΑΜΜΑ Βήματα', //       0
@@ -221,8 +250,10 @@ describe('stepping', () => {
             ['over', { line: 7, depth: 1, breakpoint: false, snapshot: main('2', [[2, '2']]) }],
             ['over', { line: 8, depth: 1, breakpoint: false, snapshot: main('4', [[2, '2']]) }],
         ];
+        const shown = withChanges(steps.map(([, pause]) => pause.snapshot));
         for (let n = 0; n < steps.length; n++) {
-            const [command, expected] = steps[n];
+            const [command, step] = steps[n];
+            const expected = { ...step, snapshot: shown[n] };
             if (command) {
                 const last = pauses(await state(id)).at(-1);
                 await control(id, 'resume', command, last.depth);
@@ -314,12 +345,13 @@ describe('stepping', () => {
             [19, local(3)],
             [12, program([[1, 1, '6'], [2, 3, '5']])],
         ];
+        const shown = withChanges(expected.map(([, snapshot]) => snapshot));
         const id = await start(request(arrays, { breakpoints: [7, 8, 9, 10, 12, 19] }));
         for (let n = 0; n < expected.length; n++) {
             const run = await until(id, pausedCount(n + 1));
             const pause = pauses(run)[n];
             assert.equal(pause.line, expected[n][0], `pause ${n}`);
-            assert.deepEqual(pause.snapshot, expected[n][1], `pause ${n}`);
+            assert.deepEqual(pause.snapshot, shown[n], `pause ${n}`);
             await control(id, 'resume', 'run', pause.depth);
         }
         assert.deepEqual((await ended(id)).log.at(-1), { type: 'done' });

@@ -62,7 +62,7 @@ test('rows are kept per key and the same list is brought up to date between paus
     const first = rows.snapshot({ name: 'Π', rows: [{ name: 'χ', value: '1' }, sent('-1:1', [4], [[1, 'ένα'], [3, 'τρία']])] });
     assert.deepEqual(JSON.parse(JSON.stringify(first)), {
         name: 'Π',
-        rows: [{ name: 'χ', value: '1' }, { name: 'Α', array: true, dims: [4], values: [[1, 'ένα'], [3, 'τρία']] }],
+        rows: [{ name: 'χ', value: '1' }, { name: 'Α', array: true, dims: [4], values: [[1, 'ένα'], [3, 'τρία']], changed: null }],
     });
     const list = first.rows[1].values;
     const second = rows.snapshot({ name: 'Π', rows: [sent('-1:1', [4], [[2, ''], [3, '3']], { changesOnly: true, removed: [[1]] })] });
@@ -74,4 +74,32 @@ test('rows are kept per key and the same list is brought up to date between paus
     const whole = rows.snapshot({ name: 'Π', rows: [sent('-1:1', [4], [[4, 'δ']])] });
     assert.equal(whole.rows[0].values, list);
     assert.deepEqual(list.elements(), [[4, 'δ']]);
+});
+
+/** The indices a row's `changed` list names, one list per element. */
+function touched(row) {
+    if (row.changed === null) return null;
+    const rank = row.changed.rank;
+    return Array.from({ length: row.changed.length }, (_, k) => Array.from(row.changed.index.subarray(k * rank, (k + 1) * rank)));
+}
+
+test('each pause names the elements changed, new or gone since the row was last shown, whether the worker sent changes or all', () => {
+    const rows = new ArrayRows();
+    const pause = (row) => touched(rows.snapshot({ name: 'Π', rows: [row] }).rows[0]);
+    const steps = [
+        { why: 'first showing: nothing to compare', row: sent('-1:0', [5], [[1, 'a'], [2, 'b'], [3, 'c']]), changed: null },
+        { why: 'changes sent, one gone', row: sent('-1:0', [5], [[2, 'B'], [4, 'd']], { changesOnly: true, removed: [[1]] }),
+            changed: [[1], [2], [4]] },
+        { why: 'the same texts sent whole', row: sent('-1:0', [5], [[2, 'B'], [3, 'c'], [4, 'd']]), changed: [] },
+        { why: 'a text changed in place', row: sent('-1:0', [5], [[4, 'D']], { changesOnly: true }), changed: [[4]] },
+        { why: 'whole again, the text changed in place among them', row: sent('-1:0', [5], [[2, 'B'], [3, 'c'], [4, 'D']]),
+            changed: [] },
+        { why: 'whole: a text of the same length, one longer, one new, one gone',
+            row: sent('-1:0', [5], [[2, 'X'], [3, 'cc'], [5, 'e']]), changed: [[2], [3], [4], [5]] },
+        { why: 'a table sent whole', row: sent('-1:1', [2, 3], [[1, 2, 'p'], [2, 3, 'q']]), changed: null },
+        { why: 'a table: changes and a removal merge in row order',
+            row: sent('-1:1', [2, 3], [[1, 3, 'r'], [2, 3, 'Q']], { changesOnly: true, removed: [[1, 2]] }),
+            changed: [[1, 2], [1, 3], [2, 3]] },
+    ];
+    for (const { why, row, changed } of steps) assert.deepEqual(pause(row), changed, why);
 });

@@ -65,7 +65,7 @@ test('stepping into and over shows each pause: its line selected, the variables 
   await waitStatus(page, 'Παύση στη γραμμή 1');
   assert.equal(await selectedCode(page), 'ΠΡΟΓΡΑΜΜΑ Βήματα');
   assert.equal(await page.textContent('#variables-title'), 'Βήματα');
-  assert.deepEqual(await variableRows(page), [['ι', ''], ['σ', ''], ['Α[1]', ''], ['Α[2]', ''], ['Α[3]', '']]);
+  assert.deepEqual(await variableRows(page), [['ι', ''], ['σ', ''], ['▾ Α[3]', ''], ['Α[1]', ''], ['Α[2]', ''], ['Α[3]', '']]);
   assert.equal(await condition(page), '');
   // Paused: Run, the steps, automatic stepping and Stop are all available; New is not.
   for (const id of ['run', 'step-into', 'step-over', 'auto-step', 'stop']) assert.equal(await page.isEnabled(`#${id}`), true, id);
@@ -78,13 +78,13 @@ test('stepping into and over shows each pause: its line selected, the variables 
   assert.equal(await selectedCode(page), '    Α[ι] <- ι * 10');
   await step(page, 'F7', 8);
   assert.equal(await condition(page), '', 'no condition was tested since the previous pause');
-  assert.deepEqual((await variableRows(page)).slice(0, 3), [['ι', '1'], ['σ', '0'], ['Α[1]', '10']]);
+  assert.deepEqual((await variableRows(page)).slice(0, 4), [['ι', '1'], ['σ', '0'], ['▾ Α[3]', '', 'changed'], ['Α[1]', '10', 'changed']]);
   for (const line of [6, 7, 8, 6, 8, 9]) await step(page, 'F7', line);
 
   // Over the call: the procedure runs through, and the caller's next statement pauses.
   await step(page, 'F8', 10);
   assert.equal(await page.textContent('#variables-title'), 'Βήματα');
-  assert.deepEqual(await variableRows(page), [['ι', '3'], ['σ', '7'], ['Α[1]', '10'], ['Α[2]', '20'], ['Α[3]', '']]);
+  assert.deepEqual(await variableRows(page), [['ι', '3'], ['σ', '7', 'changed'], ['▾ Α[3]', ''], ['Α[1]', '10'], ['Α[2]', '20'], ['Α[3]', '']]);
   await step(page, 'F8', 11);
   assert.equal(await condition(page), 'ΑΛΗΘΗΣ');
 
@@ -210,8 +210,21 @@ test('the variables panel lists two-dimensional and huge arrays, and Ψευδο�
   await page.click('#code-lines .gutter-row[data-line="7"]');
   await page.click('#run');
   await waitStatus(page, 'Παύση στη γραμμή 8');
+  // The million-cell array starts folded, so that the variables after it stay in view.
+  assert.deepEqual(await variableRows(page), [
+    ['▸ Μ[1000000]', ''],
+    ['▾ Π[2, 3]', ''],
+    ['Π[1,1]', ''],
+    ['Π[1,2]', '12'],
+    ['Π[1,3]', ''],
+    ['Π[2,1]', ''],
+    ['Π[2,2]', ''],
+    ['Π[2,3]', ''],
+    ['τέλος', '1'],
+  ]);
+  await page.click('#variables-body button:text-is("Μ[1000000]")');
   const first = await variableRows(page);
-  assert.deepEqual(first.slice(0, 2), [['Μ[1]', ''], ['Μ[2]', '']]);
+  assert.deepEqual(first.slice(0, 3), [['▾ Μ[1000000]', ''], ['Μ[1]', ''], ['Μ[2]', '']]);
   assert.ok(first.length < 60, `only the rows in view are built (${first.length})`);
 
   // Half way down the scroll range stand the elements half way through the array.
@@ -230,9 +243,10 @@ test('the variables panel lists two-dimensional and huge arrays, and Ψευδο�
     () => [...document.querySelectorAll('#variables-body tr:not(.variables-spacer) td')].at(-2)?.textContent === 'τέλος',
   );
   const last = await variableRows(page);
-  assert.deepEqual(last.slice(-9), [
+  assert.deepEqual(last.slice(-10), [
     ['Μ[999999]', '5'],
     ['Μ[1000000]', ''],
+    ['▾ Π[2, 3]', ''],
     ['Π[1,1]', ''],
     ['Π[1,2]', '12'],
     ['Π[1,3]', ''],
@@ -253,9 +267,11 @@ test('the variables panel lists two-dimensional and huge arrays, and Ψευδο�
   await page.click('#run');
   await waitStatus(page, 'Παύση στη γραμμή 6');
   assert.deepEqual(await variableRows(page), [
+    ['▾ Α[3]', ''],
     ['Α[1]', ''],
     ['Α[2]', ''],
     ['Α[3]', '5'],
+    ['▾ Β[2, 4]', ''],
     ['Β[1,1]', ''],
     ['Β[1,2]', '2'],
     ['Β[1,3]', ''],
@@ -266,15 +282,184 @@ test('the variables panel lists two-dimensional and huge arrays, and Ψευδο�
     ['Β[2,4]', '1'],
     ['ν', '1'],
   ]);
-  // A value cell shows its whole value in a message box.
+  await page.click('#stop');
+  await page.close();
+});
+
+test('an array of more than 100 cells starts folded; a press or Enter unfolds and folds it, and the choice holds for the run', async () => {
+  const page = await bench.open();
+  await setCode(
+    page,
+    [
+      'ΠΡΟΓΡΑΜΜΑ Πίνακες',
+      'ΜΕΤΑΒΛΗΤΕΣ',
+      '  ΑΚΕΡΑΙΕΣ: Β[300, 300], Γ[101], ν, Δ[100]',
+      'ΑΡΧΗ',
+      '  Β[1, 2] <- 12',
+      '  ν <- 1',
+      '  ν <- 2',
+      'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+    ].join('\n'),
+  );
+  await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length === 8);
+  await page.click('#code-lines .gutter-row[data-line="5"]');
+  const head = (/** @type {string} */ name) => page.locator(`#variables-body button:text-is("${name}")`);
+  const focused = () => page.evaluate(() => [document.activeElement?.textContent, document.activeElement?.getAttribute('aria-expanded')]);
+
+  for (let run = 0; run < 2; run += 1) {
+    await page.click('#run');
+    await waitStatus(page, 'Παύση στη γραμμή 6');
+    // Each run starts with its arrays folded by their size.
+    assert.deepEqual((await variableRows(page)).slice(0, 5), [['▸ Β[300, 300]', ''], ['▸ Γ[101]', ''], ['ν', ''], ['▾ Δ[100]', ''], ['Δ[1]', '']]);
+    assert.equal(await head('Β[300, 300]').getAttribute('aria-expanded'), 'false');
+
+    await head('Β[300, 300]').click();
+    assert.deepEqual((await variableRows(page)).slice(0, 4), [['▾ Β[300, 300]', ''], ['Β[1,1]', ''], ['Β[1,2]', '12'], ['Β[1,3]', '']]);
+    // From the keyboard: Enter folds it again and the focus stays on its head; Tab reaches the next head.
+    await page.keyboard.press('Enter');
+    assert.deepEqual((await variableRows(page)).slice(0, 2), [['▸ Β[300, 300]', ''], ['▸ Γ[101]', '']]);
+    assert.deepEqual(await focused(), ['Β[300, 300]', 'false']);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await focused(), ['Γ[101]', 'true']);
+    assert.deepEqual((await variableRows(page)).slice(0, 4), [['▸ Β[300, 300]', ''], ['▾ Γ[101]', ''], ['Γ[1]', ''], ['Γ[2]', '']]);
+
+    // The next pause keeps the choices.
+    await page.keyboard.press('F7');
+    await waitStatus(page, 'Παύση στη γραμμή 7');
+    assert.deepEqual((await variableRows(page)).slice(0, 3), [['▸ Β[300, 300]', ''], ['▾ Γ[101]', ''], ['Γ[1]', '']]);
+    await page.click('#stop');
+    await waitStatus(page, 'Διακόπηκε');
+  }
+  await page.close();
+});
+
+test('a value changed since the previous pause of its scope is marked at that pause and not at the next', async () => {
+  const page = await bench.open();
+  await setCode(
+    page,
+    [
+      'ΠΡΟΓΡΑΜΜΑ Αλλαγές', //            1
+      'ΜΕΤΑΒΛΗΤΕΣ',
+      '  ΑΚΕΡΑΙΕΣ: α, β, Π[3]',
+      'ΑΡΧΗ',
+      '  α <- 1', //                     5
+      '  β <- 2', //                     6
+      '  Π[2] <- 5', //                  7
+      '  β <- 2', //                     8
+      '  ΚΑΛΕΣΕ Αύξηση(α)', //           9
+      '  β <- 4', //                    10
+      'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', //          11
+      '',
+      'ΔΙΑΔΙΚΑΣΙΑ Αύξηση(χ)', //        13
+      'ΜΕΤΑΒΛΗΤΕΣ',
+      '  ΑΚΕΡΑΙΕΣ: χ',
+      'ΑΡΧΗ',
+      '  χ <- χ + 1', //                17
+      'ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ', //           18
+    ].join('\n'),
+  );
+  const marked = async () => (await variableRows(page)).filter((row) => row[2] === 'changed').map((row) => `${row[0]}=${row[1]}`);
+  await page.click('#step-into');
+  await waitStatus(page, 'Παύση στη γραμμή 1');
+  assert.deepEqual(await marked(), [], 'the first pause of a run marks nothing');
+  // At each pause, what the statements since the previous one changed: β given its own value
+  // again is not marked; the procedure's first pause marks nothing (its parameter takes α's
+  // value after it), and back in the program the call's change to α is marked.
+  const expected = [
+    [5, []],
+    [6, ['α=1']],
+    [7, ['β=2']],
+    [8, ['▾ Π[3]=', 'Π[2]=5']],
+    [9, []],
+    [13, []],
+    [17, ['χ=1']],
+    [18, ['χ=2']],
+    [10, ['α=2']],
+    [11, ['β=4']],
+  ];
+  for (const [line, rows] of expected) {
+    await step(page, 'F7', /** @type {number} */ (line));
+    assert.deepEqual(await marked(), rows, `line ${line}`);
+  }
+
+  // The mark shows in both themes with readable text: the value on the tinted cell keeps 4.5:1.
+  for (const theme of ['light', 'dark']) {
+    if ((await page.getAttribute('html', 'data-theme')) !== theme) await page.click('#theme-toggle');
+    const look = await page.evaluate(() => {
+      /** @param {string} css */
+      const luminance = (css) => {
+        const [r, g, b] = (css.match(/[\d.]+/g) ?? []).slice(0, 3).map((c) => {
+          const v = Number(c) / 255;
+          return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const rows = [...document.querySelectorAll('#variables-body tr:not(.variables-spacer)')];
+      const cell = (/** @type {Element | undefined} */ row) => getComputedStyle(/** @type {Element} */ (row?.querySelector('td.variables-value')));
+      const changed = cell(rows.find((row) => row.classList.contains('variables-changed')));
+      const plain = cell(rows.find((row) => !row.classList.contains('variables-changed')));
+      const [light, dark] = [luminance(changed.color), luminance(changed.backgroundColor)].sort((a, b) => b - a);
+      return { changed: changed.backgroundColor, plain: plain.backgroundColor, contrast: (light + 0.05) / (dark + 0.05) };
+    });
+    assert.notEqual(look.changed, look.plain, theme);
+    assert.ok(look.contrast >= 4.5, `${theme}: ${look.contrast.toFixed(2)}:1`);
+  }
+  await page.click('#stop');
+  await page.close();
+});
+
+test('a click on a value shows its whole text in a popover that leaves the page usable and closes at Escape or a press elsewhere', async () => {
+  const page = await bench.open();
+  const long = Array.from({ length: 60 }, (_, k) => `λέξη${k + 1}`).join(' ');
+  await setCode(
+    page,
+    ['ΠΡΟΓΡΑΜΜΑ Κείμενο', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΧΑΡΑΚΤΗΡΕΣ: κ', '  ΑΚΕΡΑΙΕΣ: ν', 'ΑΡΧΗ', `  κ <- '${long}'`, '  ν <- 1', '  ν <- 2', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'].join('\n'),
+  );
   /** @type {string[]} */
-  const shown = [];
-  page.once('dialog', (dialog) => {
-    shown.push(dialog.message());
+  const dialogs = [];
+  page.on('dialog', (dialog) => {
+    dialogs.push(dialog.message());
     dialog.dismiss();
   });
-  await page.click('#variables-body td.variables-value:text-is("5")');
-  assert.deepEqual(shown, ['5']);
+  await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length === 9);
+  await page.click('#code-lines .gutter-row[data-line="6"]');
+  // The smallest window, where the panel is narrowest.
+  await page.setViewportSize({ width: 850, height: 600 });
+  await page.click('#run');
+  await waitStatus(page, 'Παύση στη γραμμή 7');
+  const cell = page.locator('#variables-body td.variables-name:text-is("κ") + td.variables-value');
+  assert.ok(await cell.evaluate((td) => td.scrollWidth > td.clientWidth), 'the cell cuts the long value');
+  const popover = page.locator('#value-popover');
+  const isOpen = () => popover.evaluate((box) => box.matches(':popover-open'));
+
+  await cell.click();
+  assert.equal(await isOpen(), true);
+  assert.equal(await popover.locator('.value-popover-text').textContent(), long);
+  assert.equal(await popover.locator('.value-popover-name').textContent(), 'κ');
+  // Whole and inside the window, wider than the panel's value column: no edge clips it.
+  const box = await popover.boundingBox();
+  const column = await cell.boundingBox();
+  assert.ok(box && column && box.x >= 0 && box.y >= 0 && box.x + box.width <= 850 && box.y + box.height <= 600, JSON.stringify(box));
+  assert.ok(box.width > column.width * 1.5, `${box.width} beside ${column.width}`);
+  assert.ok(await popover.evaluate((p) => p.scrollWidth <= p.clientWidth), 'no text runs out sideways');
+
+  await page.keyboard.press('Escape');
+  assert.equal(await isOpen(), false);
+  assert.equal(await cell.evaluate((td) => td === document.activeElement), true, 'Escape gives the focus back to the cell');
+  // From the keyboard, then closed by a press elsewhere, which goes on to what it pressed.
+  await page.keyboard.press('Enter');
+  assert.equal(await isOpen(), true);
+  await page.click('#code');
+  assert.equal(await isOpen(), false);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'code');
+
+  // Open, it stops nothing: the run steps on, and the new pause closes it.
+  await cell.click();
+  assert.equal(await isOpen(), true);
+  await step(page, 'F7', 8);
+  assert.equal(await isOpen(), false);
+  assert.deepEqual(dialogs, []);
   await page.click('#stop');
   await page.close();
 });

@@ -220,14 +220,20 @@ export function selectedCode(page) {
 
 /**
  * Rows of the variables panel as [name, value] pairs, in view order: the rows shown, not those
- * an empty panel keeps out of sight.
+ * an empty panel keeps out of sight. An array's head reads «▸ Β[300, 300]» folded and «▾ …»
+ * unfolded; a row marked as changed since the previous pause gets a third item, «changed».
  * @param {Page} page
  */
 export function variableRows(page) {
   return page.evaluate(() =>
     [...document.querySelectorAll('#variables-body tr:not(.variables-spacer)')]
       .filter((row) => row.checkVisibility({ visibilityProperty: true }))
-      .map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent)),
+      .map((row) => {
+        const [name, value] = [...row.querySelectorAll('td')].map((cell) => cell.textContent ?? '');
+        const fold = row.querySelector('button[aria-expanded]');
+        const sign = fold ? `${fold.getAttribute('aria-expanded') === 'true' ? '▾' : '▸'} ` : '';
+        return row.classList.contains('variables-changed') ? [sign + name, value, 'changed'] : [sign + name, value];
+      }),
   );
 }
 
