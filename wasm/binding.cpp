@@ -70,7 +70,8 @@ void encodeSnapshot(Binding& b, const vex::Snapshot& s) {
     n.push_back(static_cast<double>(s.rows.size()));
     c += s.name;
     for (const vex::SnapshotRow& row : s.rows) {
-        n.push_back(row.array ? 1 : 0);
+        // The row's kind: 0 a variable, 1 an array, 2 a function's result.
+        n.push_back(row.array ? 1 : row.result ? 2 : 0);
         n.push_back(static_cast<double>(row.name.size()));
         c += row.name;
         if (!row.array) {

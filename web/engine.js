@@ -11,7 +11,8 @@ import { Cells } from './cells.js';
  *             settings: { decimalDigits: 'auto'|number } }} RunRequest
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
  * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[], values?: Cells,
- *             changed?: Cells | null }} SnapshotRow
+ *             changed?: Cells | null, result?: boolean }} SnapshotRow
+ *   // result: a function's result, shown once assigned, named as the function
  *   // array rows: the assigned elements only, and the indices of those changed, new or gone since
  *   // the row's previous showing in the run (null at its first)
  * @typedef {{ name: string, rows: SnapshotRow[] }} Snapshot
@@ -200,7 +201,8 @@ export class ArrayRows {
     snapshot(sent) {
         return {
             name: sent.name,
-            rows: sent.rows.map((row) => ('array' in row ? this.arrayRow(row) : { name: row.name, value: row.value })),
+            rows: sent.rows.map((row) => ('array' in row ? this.arrayRow(row)
+                : row.result ? { name: row.name, value: row.value, result: true } : { name: row.name, value: row.value })),
         };
     }
 

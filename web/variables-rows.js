@@ -44,7 +44,8 @@ export function expandRows(rows, options = {}) {
       const value = row.value ?? '';
       const earlier = before?.get(row.name);
       const changed = earlier !== undefined && earlier !== value;
-      groups.push({ start, length: 1, name: row.name, value, changed, values: null, columns: 0, size: '', cells: 0,
+      const name = row.result ? `${row.name} (αποτέλεσμα)` : row.name;
+      groups.push({ start, length: 1, name, value, changed, values: null, columns: 0, size: '', cells: 0,
         folded: false, changedCells: null });
       start += 1;
       continue;

@@ -13,7 +13,7 @@
  *             settings?: { decimalDigits?: 'auto'|number }, core?: WebAssembly.Module|null }} RunMessage
  *   // core: the core as the page compiled it, when it could
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
- * @typedef {{ name: string, value: string }} ScalarRow
+ * @typedef {{ name: string, value: string, result?: boolean }} ScalarRow
  * @typedef {{ name: string, array: true, dims: number[], key: string, changesOnly: boolean,
  *             index: Float64Array, lengths: Float64Array, text: string, removed: Float64Array }} ArrayRowChanges
  *   // index: the elements' 1-based indices, dims.length numbers each; text: their texts one
@@ -330,10 +330,10 @@ function readSnapshot(wire) {
     /** @type {ArrayBuffer[]} */
     const transfer = [];
     for (let r = 0; r < rowCount; r++) {
-        const isArray = n[p++] === 1;
+        const kind = n[p++]; // 0 a variable, 1 an array, 2 a function's result
         const rowName = take(n[p++]);
-        if (!isArray) {
-            rows.push({ name: rowName, value: take(n[p++]) });
+        if (kind !== 1) {
+            rows.push(kind === 2 ? { name: rowName, value: take(n[p++]), result: true } : { name: rowName, value: take(n[p++]) });
             continue;
         }
         const dimCount = n[p++];

@@ -507,3 +507,28 @@ test('the gutter wraps each line as the editor does at every length around the r
   assert.ok(editor.includes(1) && editor.includes(2), editor.join(' '));
   await page.close();
 });
+
+test('inside a function its result shows as a row of its own once assigned', async () => {
+  const page = await bench.open();
+  await setCode(page, [
+    'ΠΡΟΓΡΑΜΜΑ Αποτέλεσμα',
+    'ΜΕΤΑΒΛΗΤΕΣ',
+    '  ΑΚΕΡΑΙΕΣ: χ',
+    'ΑΡΧΗ',
+    '  χ <- Τριπλό(4)',
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+    'ΣΥΝΑΡΤΗΣΗ Τριπλό(ν): ΑΚΕΡΑΙΑ',
+    'ΜΕΤΑΒΛΗΤΕΣ',
+    '  ΑΚΕΡΑΙΕΣ: ν',
+    'ΑΡΧΗ',
+    '  Τριπλό <- 3 * ν',
+    'ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ',
+  ].join('\n'));
+  await page.click('#code-lines .gutter-row[data-line="10"]');
+  await page.click('#run');
+  await waitStatus(page, 'Παύση στη γραμμή 11');
+  assert.deepEqual(await variableRows(page), [['ν', '4']]);
+  await step(page, 'F7', 12);
+  assert.deepEqual((await variableRows(page)).map((row) => row.slice(0, 2)), [['ν', '4'], ['Τριπλό (αποτέλεσμα)', '12']]);
+  await page.close();
+});
