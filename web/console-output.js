@@ -5,7 +5,7 @@
 // and the answer typed after it) never spans two blocks, and the console's text, its copy and
 // its line numbers read exactly as one preformatted text.
 
-const LINES_PER_BLOCK = 200;
+export const LINES_PER_BLOCK = 200;
 
 /**
  * @param {HTMLElement} element the console (`#output`)
@@ -16,6 +16,7 @@ export function createConsole(element) {
   let blockLines = 0;
   let endsWithLineEnd = true;
   let length = 0;
+  let total = 0; // line ends in the console
   /** @type {HTMLElement | null} */
   let field = null;
   let scrollQueued = false;
@@ -23,6 +24,8 @@ export function createConsole(element) {
   function newBlock() {
     block = document.createElement('span');
     block.className = 'output-block';
+    // The first line it holds: the gutter gives a block out of view its height from its lines.
+    block.dataset.first = String(total);
     element.append(block);
     blockLines = 0;
     return block;
@@ -70,6 +73,7 @@ export function createConsole(element) {
         }
         appendPart(from === 0 && to === text.length ? text : text.slice(from, to), className);
         blockLines += lines;
+        total += lines;
         endsWithLineEnd = text.charCodeAt(to - 1) === 10;
         from = to;
       }
@@ -96,6 +100,7 @@ export function createConsole(element) {
       blockLines = 0;
       endsWithLineEnd = true;
       length = 0;
+      total = 0;
     },
 
     /** Scrolls to the last line on the next frame (once, however many batches came). */

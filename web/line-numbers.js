@@ -42,6 +42,7 @@ const OVERSCAN = 12;
  * @property {Float64Array} starts visual row at which each line starts (one more entry: the total)
  * @property {number} rowHeight pixels of one visual row, as the rows are painted now
  * @property {number} pitch pixels of one visual row as the area lays its text out (measured)
+ * @property {number[]} sized heights given to the console's blocks, by block
  * @property {number} padTop the area's top padding
  * @property {number} first first line built (−1: none)
  * @property {number} end line after the last one built
@@ -193,6 +194,7 @@ function bind(area, gutter, kind) {
     starts: new Float64Array(1),
     rowHeight: FALLBACK_LINE_HEIGHT,
     pitch: FALLBACK_LINE_HEIGHT,
+    sized: [],
     padTop: 0,
     first: -1,
     end: -1,
@@ -230,6 +232,7 @@ function update(g, remeasure) {
   );
   const font = `${style.fontFamily}|${style.fontSize}|${style.fontWeight}|${style.letterSpacing}|${style.lineHeight}|${style.tabSize}`;
   let changed = false;
+  let appended = false;
   if (remeasure || width !== g.lastWidth || font !== g.font) {
     const lines = text === g.lastText ? g.lines : linesOf(text);
     g.plainFit = plainFit(g, style, width);
@@ -240,7 +243,10 @@ function update(g, remeasure) {
     g.font = font;
     changed = true;
   } else if (text !== g.lastText) {
-    const next = text.startsWith(g.lastText) ? appendedLines(g, text) : linesOf(text);
+    appended = text.startsWith(g.lastText);
+    // A console cleared for a new run holds new blocks.
+    if (!appended) g.sized = [];
+    const next = appended ? appendedLines(g, text) : linesOf(text);
     const { from, oldEnd, newEnd } = changedLines(g.lines, next);
     const counts = measure(g, next.slice(from, newEnd), style, width);
     // An edit inside lines that keeps their number and their rows changes no row of the gutter.
@@ -258,7 +264,35 @@ function update(g, remeasure) {
     g.padTop = parseFloat(style.paddingTop) || 0;
     g.starts = startsOf(g.counts);
   }
+  if (g.isOutput && changed) sizeBlocks(g, appended);
   paint(g, scrollTop, changed);
+}
+
+/**
+ * Gives each console block (but the last, which grows) the height of its rows, so that a block
+ * the browser skips while out of view takes exactly the room its text will take. A console kept
+ * at its end stays there. Output that only grew leaves the blocks sized before alone.
+ * @param {Gutter} g
+ * @param {boolean} appended
+ */
+function sizeBlocks(g, appended) {
+  const area = g.area;
+  const blocks = /** @type {HTMLCollectionOf<HTMLElement>} */ (area.children);
+  if (!appended || blocks.length < g.sized.length) g.sized = [];
+  const atEnd = area.scrollTop + area.clientHeight >= area.scrollHeight - 2;
+  let resized = false;
+  for (let k = Math.max(0, g.sized.length - 1); k + 1 < blocks.length; k += 1) {
+    const first = Number(blocks[k].dataset.first);
+    const next = Number(blocks[k + 1].dataset.first);
+    if (!(next > first) || next >= g.starts.length) continue;
+    const height = (g.starts[next] - g.starts[first]) * g.rowHeight;
+    if (g.sized[k] !== height) {
+      blocks[k].style.containIntrinsicBlockSize = `auto ${height}px`;
+      g.sized[k] = height;
+      resized = true;
+    }
+  }
+  if (resized && atEnd) area.scrollTop = area.scrollHeight;
 }
 
 /**

@@ -262,7 +262,11 @@ function gutterOffsets(page, areaId, gutterId) {
 test('console line numbers stay level with 8 000 and 30 000 lines of output', async () => {
   const page = await bench.open();
   for (const count of [8000, 30000]) {
-    await setCode(page, `ΠΡΟΓΡΑΜΜΑ Πολλές\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: ι\nΑΡΧΗ\n  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ ${count}\n    ΓΡΑΨΕ ι\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ`);
+    // Every 97th line is long and wraps: blocks of the console out of view must still take the
+    // room of their rows.
+    await setCode(page, `ΠΡΟΓΡΑΜΜΑ Πολλές\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: ι\nΑΡΧΗ\n  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ ${count}\n` +
+      `    ΑΝ ι MOD 97 = 0 ΤΟΤΕ\n      ΓΡΑΨΕ ι, '${'λέξη '.repeat(40)}'\n    ΑΛΛΙΩΣ\n      ΓΡΑΨΕ ι\n    ΤΕΛΟΣ_ΑΝ\n` +
+      '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
     await page.click('#run');
     await waitStatus(page, 'Ολοκληρώθηκε');
     const height = await page.$eval('#output', (o) => o.scrollHeight);
