@@ -1,0 +1,194 @@
+// @ts-check
+// Unsaved work that survives a crash. While the page holds unsaved work, the drafts of both
+// languages (code, input data, file name) are kept in local storage under a key of this page's
+// own; a page that ends cleanly removes its record. Each page holds a Web Lock named after its key
+// for as long as it lives, so a record whose lock nobody holds was left by a page that died (a
+// crashed tab, a killed web process, a power cut): the next page to start takes that lock, puts
+// the work back and goes on keeping it under the same key. Other pages open at the same time keep
+// theirs. Where the browser has no Web Locks, one record serves the one page.
+
+import { readSetting, removeSetting, settingKeys, writeSetting } from './storage.js';
+
+export const DRAFTS_PREFIX = 'vex.drafts.';
+export const RESTORED_NOTICE = 'Ανακτήθηκε η εργασία που δεν είχε αποθηκευτεί.';
+/** At most this long after a change the record is written: a crash loses at most a second's typing. */
+const WRITE_DELAY = 1000;
+
+/** @typedef {'glossa' | 'pseudo'} Mode */
+/** @typedef {{ code: string, input: string, name: string }} Draft */
+/** @typedef {{ mode: Mode, modes: Record<Mode, Draft> }} Drafts */
+
+/**
+ * @param {Drafts} drafts
+ * @param {number} saved when, for choosing the newest of several left behind
+ */
+export function draftsText(drafts, saved) {
+  return JSON.stringify({ version: 1, saved, mode: drafts.mode, modes: drafts.modes });
+}
+
+/**
+ * A stored record, checked field by field; null for anything else (a damaged or foreign value).
+ * @param {string | null} text
+ * @returns {{ saved: number, drafts: Drafts } | null}
+ */
+export function readDrafts(text) {
+  if (text === null) return null;
+  /** @type {any} */
+  let record;
+  try {
+    record = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!record || record.version !== 1 || typeof record.saved !== 'number') return null;
+  if (record.mode !== 'glossa' && record.mode !== 'pseudo') return null;
+  /** @type {Partial<Record<Mode, Draft>>} */
+  const modes = {};
+  for (const mode of /** @type {Mode[]} */ (['glossa', 'pseudo'])) {
+    const draft = record.modes?.[mode];
+    if (!draft || typeof draft.code !== 'string' || typeof draft.input !== 'string' || typeof draft.name !== 'string') {
+      return null;
+    }
+    modes[mode] = { code: draft.code, input: draft.input, name: draft.name };
+  }
+  return { saved: record.saved, drafts: { mode: record.mode, modes: /** @type {Record<Mode, Draft>} */ (modes) } };
+}
+
+/** @param {Drafts} drafts */
+export function holdsWork(drafts) {
+  return Object.values(drafts.modes).some((draft) => draft.code !== '' || draft.input !== '');
+}
+
+/**
+ * Records whose page is gone (no lock of theirs is held), newest first.
+ * @param {{ key: string, saved: number }[]} records
+ * @param {Set<string>} held names of the locks held now
+ */
+export function orphanedRecords(records, held) {
+  return records.filter((record) => !held.has(record.key)).sort((a, b) => b.saved - a.saved);
+}
+
+/** @returns {LockManager | null} */
+function lockManager() {
+  try {
+    return typeof navigator.locks?.request === 'function' ? navigator.locks : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Takes a lock for the page's lifetime when nobody holds it.
+ * @param {LockManager} locks
+ * @param {string} name
+ * @returns {Promise<boolean>}
+ */
+function holdLock(locks, name) {
+  return new Promise((resolve) => {
+    locks
+      .request(name, { ifAvailable: true }, (lock) => {
+        resolve(lock !== null);
+        // The lock is released when the page goes, and only then.
+        return lock === null ? undefined : new Promise(() => {});
+      })
+      .catch(() => resolve(false));
+  });
+}
+
+/**
+ * @param {{
+ *   collect: () => Drafts,
+ *   hasUnsavedWork: () => boolean,
+ *   restore: (drafts: Drafts) => void,
+ *   notify: (text: string) => void,
+ *   editors: HTMLElement[],
+ * }} parts `restore` puts drafts into the page; `notify` shows the restored-work notice
+ * @returns {{ changed: () => void }} `changed` after a change the editors do not announce (a save)
+ */
+export function bindDrafts({ collect, hasUnsavedWork, restore, notify, editors }) {
+  /** @type {string | null} the page's record, known once the start has settled */
+  let key = null;
+  /** @type {ReturnType<typeof setTimeout> | null} */
+  let timer = null;
+  let closed = false;
+
+  const write = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    if (key === null || closed) return;
+    if (hasUnsavedWork()) writeSetting(key, draftsText(collect(), Date.now()));
+    else removeSetting(key);
+  };
+
+  const changed = () => {
+    if (timer === null && !closed) timer = setTimeout(write, WRITE_DELAY);
+  };
+
+  // A clean end: the page unloads (nothing unsaved, or the pupil chose to leave), or the desktop
+  // window tells the page it closes without saving.
+  const discard = () => {
+    closed = true;
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    if (key !== null) removeSetting(key);
+  };
+
+  for (const editor of editors) editor.addEventListener('input', changed);
+  document.addEventListener('vex:position', changed);
+  // A hidden page is the one most likely to be ended without warning.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden' && timer !== null) write();
+  });
+  window.addEventListener('pagehide', (event) => {
+    if (!event.persisted) discard();
+  });
+  window.addEventListener('vex:closing', discard);
+
+  const settle = async () => {
+    const records = [];
+    for (const name of settingKeys(DRAFTS_PREFIX)) {
+      const found = readDrafts(readSetting(name));
+      if (found) records.push({ key: name, ...found });
+    }
+    const locks = lockManager();
+    /** @type {{ key: string, saved: number, drafts: Drafts } | null} */
+    let adopted = null;
+    if (locks === null) {
+      key = `${DRAFTS_PREFIX}page`;
+      adopted = records.find((record) => record.key === key) ?? null;
+    } else {
+      /** @type {Set<string>} */
+      let held = new Set();
+      try {
+        const state = await locks.query();
+        held = new Set((state.held ?? []).map((lock) => lock.name ?? ''));
+      } catch {
+        // Without the list every record counts as left behind; taking its lock still decides.
+      }
+      // Work typed before the start settled is not buried under restored work.
+      const candidates = hasUnsavedWork() ? [] : orphanedRecords(records, held);
+      for (const record of candidates) {
+        if (await holdLock(locks, record.key)) {
+          adopted = record;
+          break;
+        }
+      }
+      if (adopted) {
+        key = adopted.key;
+      } else {
+        const id = `${Date.now().toString(36)}${Math.random().toString(36).slice(2, 10)}`;
+        key = `${DRAFTS_PREFIX}${id}`;
+        await holdLock(locks, key);
+      }
+    }
+    if (closed) return;
+    if (adopted && !hasUnsavedWork() && holdsWork(adopted.drafts)) {
+      restore(adopted.drafts);
+      notify(RESTORED_NOTICE);
+    }
+    write();
+  };
+  settle();
+
+  return { changed };
+}
