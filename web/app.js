@@ -1133,6 +1133,7 @@ function restoreDrafts(kept) {
   }
   setCode(kept.modes[kept.mode].code);
   ui.inputData.value = kept.modes[kept.mode].input;
+  showEditorTab('code');
   position();
 }
 
@@ -1209,7 +1210,6 @@ function start() {
     collect: () => ({ mode: app.mode, modes: { glossa: draftOf('glossa'), pseudo: draftOf('pseudo') } }),
     hasUnsavedWork: hasAnyUnsavedChanges,
     restore: restoreDrafts,
-    notify: (text) => state(text, false),
     editors: [ui.code, ui.inputData],
   });
 }

@@ -96,16 +96,40 @@ function holdLock(locks, name) {
 }
 
 /**
+ * The restored-work notice, over the page's header until the pupil closes it or edits.
+ * @param {HTMLElement[]} editors
+ */
+function showNotice(editors) {
+  const notice = document.createElement('div');
+  notice.className = 'drafts-notice';
+  notice.setAttribute('role', 'status');
+  const words = document.createElement('span');
+  const close = document.createElement('button');
+  close.type = 'button';
+  close.textContent = '✕';
+  close.setAttribute('aria-label', 'Κλείσιμο ειδοποίησης');
+  notice.append(words, close);
+  document.body.append(notice);
+  // Filled once in the document, so that screen readers announce it.
+  words.textContent = RESTORED_NOTICE;
+  const remove = () => {
+    notice.remove();
+    for (const editor of editors) editor.removeEventListener('input', remove);
+  };
+  close.addEventListener('click', remove);
+  for (const editor of editors) editor.addEventListener('input', remove);
+}
+
+/**
  * @param {{
  *   collect: () => Drafts,
  *   hasUnsavedWork: () => boolean,
  *   restore: (drafts: Drafts) => void,
- *   notify: (text: string) => void,
  *   editors: HTMLElement[],
- * }} parts `restore` puts drafts into the page; `notify` shows the restored-work notice
+ * }} parts `restore` puts drafts into the page
  * @returns {{ changed: () => void }} `changed` after a change the editors do not announce (a save)
  */
-export function bindDrafts({ collect, hasUnsavedWork, restore, notify, editors }) {
+export function bindDrafts({ collect, hasUnsavedWork, restore, editors }) {
   /** @type {string | null} the page's record, known once the start has settled */
   let key = null;
   /** @type {ReturnType<typeof setTimeout> | null} */
@@ -184,7 +208,7 @@ export function bindDrafts({ collect, hasUnsavedWork, restore, notify, editors }
     if (closed) return;
     if (adopted && !hasUnsavedWork() && holdsWork(adopted.drafts)) {
       restore(adopted.drafts);
-      notify(RESTORED_NOTICE);
+      showNotice(editors);
     }
     write();
   };

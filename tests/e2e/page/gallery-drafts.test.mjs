@@ -47,6 +47,25 @@ function draftsHold(page, text) {
   );
 }
 
+/**
+ * Waits until pages of the workbench hold `count` locks on drafts: a page holds its own once its
+ * start has settled, with or without restoring.
+ * @param {import('playwright-core').Page} page
+ * @param {number} count
+ */
+function settled(page, count) {
+  return page.waitForFunction(
+    async (wanted) =>
+      (await navigator.locks.query()).held?.filter((lock) => lock.name?.startsWith('vex.drafts.')).length === wanted,
+    count,
+  );
+}
+
+/** @param {import('playwright-core').Page} page */
+function notice(page) {
+  return page.evaluate(() => document.querySelector('.drafts-notice')?.textContent ?? null);
+}
+
 /** @param {import('playwright-core').Page} page */
 function draftKeys(page) {
   return page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('vex.drafts.')));
@@ -130,9 +149,12 @@ test('after a crashed page the next start restores both languages\' drafts with 
 
   const restarted = await reopen();
   const asked = answerDialogs(restarted, []);
-  await waitStatus(restarted, RESTORED);
+  await restarted.waitForSelector('.drafts-notice');
+  assert.equal(await notice(restarted), `${RESTORED}✕`);
   assert.equal(await restarted.textContent('#mode-label'), 'Ψευδογλώσσα');
   assert.equal(await restarted.inputValue('#code'), 'Αλγόριθμος Β');
+  // The editor's text is drawn by its coloured layer, which must show the restored text.
+  await restarted.waitForFunction(() => document.getElementById('code-highlight')?.textContent?.includes('Αλγόριθμος Β'));
   assert.equal(await restarted.inputValue('#input-data'), '4\n5');
   await restarted.click('#glossa');
   assert.match(await restarted.inputValue('#code'), /^ΠΡΟΓΡΑΜΜΑ Παραγοντικό\n[^]*\n\s*! αλλαγή$/);
@@ -146,8 +168,9 @@ test('after a crashed page the next start restores both languages\' drafts with 
   // to take while this page lives.
   assert.equal((await draftKeys(restarted)).length, 1);
   const another = await reopen();
-  await waitStatus(another, 'Έτοιμο');
+  await settled(another, 2);
   assert.equal(await another.inputValue('#code'), '');
+  assert.equal(await notice(another), null);
   await another.close();
   await restarted.close();
 });
@@ -165,8 +188,9 @@ test('a clean close leaves nothing to restore: leaving over unsaved work, or wit
   await closed;
 
   const next = await reopen();
-  await waitStatus(next, 'Έτοιμο');
+  await settled(next, 1);
   assert.equal(await next.inputValue('#code'), '');
+  assert.equal(await notice(next), null);
   assert.deepEqual(await draftKeys(next), []);
 
   // Work made clean again (New, after agreeing to discard) takes its draft away at once.
