@@ -85,13 +85,18 @@ function lockManager() {
  */
 function holdLock(locks, name) {
   return new Promise((resolve) => {
-    locks
-      .request(name, { ifAvailable: true }, (lock) => {
-        resolve(lock !== null);
-        // The lock is released when the page goes, and only then.
-        return lock === null ? undefined : new Promise(() => {});
-      })
-      .catch(() => resolve(false));
+    try {
+      locks
+        .request(name, { ifAvailable: true }, (lock) => {
+          resolve(lock !== null);
+          // The lock is released when the page goes, and only then.
+          return lock === null ? undefined : new Promise(() => {});
+        })
+        .catch(() => resolve(false));
+    } catch {
+      // A document that may not take locks (an opaque origin) keeps no drafts across pages.
+      resolve(false);
+    }
   });
 }
 
@@ -212,7 +217,8 @@ export function bindDrafts({ collect, hasUnsavedWork, restore, editors }) {
     }
     write();
   };
-  settle();
+  // Keeping drafts is an aid: whatever fails here leaves the workbench as it was.
+  settle().catch(() => {});
 
   return { changed };
 }

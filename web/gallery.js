@@ -78,6 +78,8 @@ export function bindGallery({ button, dialog, list, close, open }) {
       if (!response.ok) throw new Error(response.statusText);
       bytes = await response.arrayBuffer();
     } catch {
+      // The list comes back at the next opening.
+      loading = null;
       showFailure(LOAD_FAILED);
       return;
     }
