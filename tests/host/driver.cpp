@@ -259,6 +259,12 @@ void checkDocument(Workbench& bench) {
     expectEqual(bench.eval("const r = await fetch('core/vex-core.wasm');"
                            "return [r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength > 0];"),
                 "[200,\"application/wasm\",true]", "the WebAssembly core is served from the bundle");
+    expectEqual(bench.eval("const index = await (await fetch('gallery/index.json')).json();"
+                           "const r = await fetch('gallery/' + index.chapters[0].programs[0].file);"
+                           "return [r.status, (await r.arrayBuffer()).byteLength > 0];"),
+                "[200,true]", "the gallery's index and programs are served from the bundle");
+    expectEqual(bench.eval("return typeof navigator.locks?.request;"), quoted("function"),
+                "the page can hold the lock that marks its drafts as alive");
     expectEqual(bench.eval("const r = await fetch('no-such-file.js'); return [r.status, await r.text()];"),
                 "[404,\"not found\"]", "an unknown asset path is not found");
     expectEqual(bench.eval("const r = await fetch('vex://app/core%2f..%2f..%2fetc%2fpasswd');"
