@@ -153,8 +153,8 @@ export function bindDrafts({ collect, hasUnsavedWork, restore, editors }) {
     if (timer === null && !closed) timer = setTimeout(write, WRITE_DELAY);
   };
 
-  // A clean end: the page unloads (nothing unsaved, or the pupil chose to leave), or the desktop
-  // window tells the page it closes without saving.
+  // A clean end: the page unloads, with nothing unsaved or after the pupil chose to leave (in the
+  // desktop window too, whose close unloads the page after its own question).
   const discard = () => {
     closed = true;
     if (timer !== null) clearTimeout(timer);
@@ -171,7 +171,6 @@ export function bindDrafts({ collect, hasUnsavedWork, restore, editors }) {
   window.addEventListener('pagehide', (event) => {
     if (!event.persisted) discard();
   });
-  window.addEventListener('vex:closing', discard);
 
   const settle = async () => {
     const records = [];

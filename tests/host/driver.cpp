@@ -452,6 +452,8 @@ void typeKey(WebKitWebView* view, guint keyval) {
     g_free(keys);
 }
 
+constexpr const char* kHoldsDrafts = "return Object.keys(localStorage).some((key) => key.startsWith('vex.drafts.'));";
+
 void checkClose(Workbench& bench) {
     bench.eval(
         "document.getElementById('glossa').click(); const code = document.getElementById('code');"
@@ -459,6 +461,7 @@ void checkClose(Workbench& bench) {
     const std::string before = bench.eval("return document.getElementById('code').value.length;");
     typeKey(bench.view(), GDK_KEY_x);
     waitUntil([&] { return bench.eval("return document.getElementById('code').value.length;") != before; });
+    check(waitUntil([&] { return bench.eval(kHoldsDrafts) == "true"; }), "unsaved work is kept as a draft");
 
     gtk_window_close(bench.window());
     const bool asked = waitUntil([] { return messageDialog(kLeaveTitle) != nullptr; });
@@ -497,6 +500,9 @@ int main(int argc, char** argv) {
         expectEqual(bench.eval(std::string("return localStorage.getItem('") + kStoredKey + "');"), quoted(kStoredValue),
                     "local storage survives a restart");
         bench.eval(std::string("localStorage.removeItem('") + kStoredKey + "'); return true;");
+        // Leaving without saving was a clean end: its drafts went with it, nothing comes back.
+        expectEqual(bench.eval(kHoldsDrafts) + " " + bench.eval("return document.querySelector('.drafts-notice') === null;"),
+                    "false true", "leaving without saving left no drafts to restore");
         gtk_window_close(bench.window());
         check(waitUntil([&] { return bench.window() == nullptr || messageDialog(kLeaveTitle) != nullptr; }) &&
                   bench.window() == nullptr,
