@@ -139,18 +139,36 @@ export function bindDrafts({ collect, hasUnsavedWork, restore, editors }) {
   let key = null;
   /** @type {ReturnType<typeof setTimeout> | null} */
   let timer = null;
+  /** @type {string | null} the drafts last written (without their time), '' for none kept */
+  let written = null;
   let closed = false;
 
   const write = () => {
     if (timer !== null) clearTimeout(timer);
     timer = null;
     if (key === null || closed) return;
-    if (hasUnsavedWork()) writeSetting(key, draftsText(collect(), Date.now()));
-    else removeSetting(key);
+    if (!hasUnsavedWork()) {
+      if (written !== '') removeSetting(key);
+      written = '';
+      return;
+    }
+    const drafts = collect();
+    // A moved caret changes nothing: the store is written (a long program costs milliseconds)
+    // only when the drafts did change.
+    const content = JSON.stringify(drafts);
+    if (content === written) return;
+    writeSetting(key, draftsText(drafts, Date.now()));
+    written = content;
+  };
+
+  // Written when the page is next idle, between keystrokes rather than in the way of one.
+  const writeWhenIdle = () => {
+    if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(write, { timeout: WRITE_DELAY });
+    else write();
   };
 
   const changed = () => {
-    if (timer === null && !closed) timer = setTimeout(write, WRITE_DELAY);
+    if (timer === null && !closed) timer = setTimeout(writeWhenIdle, WRITE_DELAY);
   };
 
   // A clean end: the page unloads, with nothing unsaved or after the pupil chose to leave (in the
