@@ -38,10 +38,13 @@ test('the index lists the six chapters in teaching order and every program file 
   }
 });
 
-test('every program opens in its language, is already in the formatter layout and is described by its first comment', () => {
+test('every program opens in its language with the input data it reads, in the formatter layout, described by its first comment', () => {
   for (const program of programs) {
     const text = decodeSource(new Uint8Array(readFileSync(join(GALLERY, program.file))));
-    const { code } = splitSourceAndInput(text);
+    const { code, input } = splitSourceAndInput(text);
+    // A program that reads carries its input data, so that it runs without typing; no other does.
+    const folded = code.normalize('NFD').replace(/\p{M}/gu, '').toUpperCase();
+    assert.equal(input !== '', /(^|\s)(ΔΙΑΒΑΣΕ|ΔΕΔΟΜΕΝΑ)\s/u.test(folded), `${program.file}: input data`);
     const mode = sourceMode(program.file, code);
     assert.equal(mode, program.file.endsWith('.psg') ? 'pseudo' : 'glossa', program.file);
     // A run formats the code first: a program that changed there would become unsaved.
