@@ -69,8 +69,13 @@ export function bindGallery({ button, dialog, list, close, open }) {
     list.replaceChildren(message);
   };
 
+  // One program at a time: a second click while the first is read would ask twice.
+  let choosing = false;
+
   /** @param {GalleryProgram} program */
   const choose = async (program) => {
+    if (choosing) return;
+    choosing = true;
     /** @type {ArrayBuffer} */
     let bytes;
     try {
@@ -82,6 +87,8 @@ export function bindGallery({ button, dialog, list, close, open }) {
       loading = null;
       showFailure(LOAD_FAILED);
       return;
+    } finally {
+      choosing = false;
     }
     dialog.close();
     open(new File([bytes], program.file.slice(program.file.lastIndexOf('/') + 1)));
