@@ -29,6 +29,8 @@ import { setSymbolText } from './glyphs.js';
 import { createConsole } from './console-output.js';
 import { clearLineMarks, lineMarks, markLine } from './line-marks.js';
 import { applyDesktopWords } from './desktop-words.js';
+import { bindGallery } from './gallery.js';
+import { bindDrafts } from './drafts.js';
 
 /** @typedef {'glossa' | 'pseudo'} Mode */
 /** @typedef {'read' | 'data' | 'enter'} InputKind */
@@ -78,6 +80,7 @@ const ui = {
   pseudo: byId('pseudo'),
   newButton: /** @type {HTMLButtonElement} */ (byId('new')),
   open: /** @type {HTMLButtonElement} */ (byId('open')),
+  examples: /** @type {HTMLButtonElement} */ (byId('examples')),
   save: byId('save'),
   format: byId('format-code'),
   themeToggle: byId('theme-toggle'),
@@ -119,6 +122,9 @@ const ui = {
   delaySlider: /** @type {HTMLInputElement} */ (byId('auto-delay-slider')),
   aboutDialog: /** @type {HTMLDialogElement} */ (byId('about-dialog')),
   aboutClose: byId('about-close'),
+  galleryDialog: /** @type {HTMLDialogElement} */ (byId('gallery-dialog')),
+  galleryList: byId('gallery-list'),
+  galleryClose: byId('gallery-close'),
 };
 
 const app = {
@@ -256,7 +262,7 @@ function refreshControls() {
   ui.stepOver.disabled = !idleOrPaused;
   ui.autoStep.disabled = !(idleOrPaused || app.autoStepping);
   ui.stop.disabled = !controlsRunning;
-  for (const button of [ui.glossa, ui.pseudo, ui.newButton, ui.open]) {
+  for (const button of [ui.glossa, ui.pseudo, ui.newButton, ui.open, ui.examples]) {
     /** @type {HTMLButtonElement} */ (button).disabled = controlsRunning;
   }
 }
@@ -899,8 +905,9 @@ function newProgram() {
   position();
 }
 
-async function openChosenFile() {
-  const file = ui.file.files?.[0];
+/** @param {File} [chosen] a file from elsewhere than the file chooser (the gallery) */
+async function openChosenFile(chosen) {
+  const file = chosen ?? ui.file.files?.[0];
   ui.file.value = '';
   if (!file || app.run) return;
   if (file.size > MAX_SOURCE_BYTES) {
@@ -970,6 +977,7 @@ async function saveProgram() {
     app.unsaved.markClean(mode, code, input);
     if (fileProblemShown) hideError();
     state(`Αποθηκεύτηκε: ${name}`, controlsRunning, 'done');
+    drafts?.changed();
   } catch (error) {
     reportFileProblem(messageOf(error) || MESSAGES.saveFailed);
   }
@@ -1070,7 +1078,7 @@ function bindRunControls() {
 
   // Step keys and Run, anywhere in the page; a disabled button ignores the press.
   document.addEventListener('keydown', (event) => {
-    if (event.altKey || event.ctrlKey || event.metaKey || ui.aboutDialog.open) return;
+    if (event.altKey || event.ctrlKey || event.metaKey || ui.aboutDialog.open || ui.galleryDialog.open) return;
     const button = { F7: ui.stepInto, F8: ui.stepOver, F9: ui.run }[event.key];
     if (!button) return;
     event.preventDefault();
@@ -1172,6 +1180,36 @@ function bindDecimals() {
   ui.decimals.addEventListener('change', () => writeSetting('vex.decimals', ui.decimals.value));
 }
 
+/** @type {{ changed: () => void } | null} */
+let drafts = null;
+
+/** @param {Mode} mode */
+function draftOf(mode) {
+  const shown = mode === app.mode;
+  return {
+    code: shown ? ui.code.value : (app.drafts[mode] ?? ''),
+    input: shown ? ui.inputData.value : app.inputDrafts[mode],
+    name: app.filenames[mode],
+  };
+}
+
+/**
+ * Puts back the drafts of a page that ended without closing cleanly (drafts.js).
+ * @param {import('./drafts.js').Drafts} kept
+ */
+function restoreDrafts(kept) {
+  setMode(kept.mode);
+  for (const mode of /** @type {Mode[]} */ (['glossa', 'pseudo'])) {
+    app.drafts[mode] = kept.modes[mode].code;
+    app.inputDrafts[mode] = kept.modes[mode].input;
+    app.filenames[mode] = kept.modes[mode].name;
+  }
+  setCode(kept.modes[kept.mode].code);
+  ui.inputData.value = kept.modes[kept.mode].input;
+  showEditorTab('code');
+  position();
+}
+
 function bindAbout() {
   ui.about.addEventListener('click', () => ui.aboutDialog.showModal());
   ui.aboutClose.addEventListener('click', () => ui.aboutDialog.close());
@@ -1233,6 +1271,21 @@ function start() {
     }),
   );
   state(STATUS.ready, false);
+  bindGallery({
+    button: ui.examples,
+    dialog: ui.galleryDialog,
+    list: ui.galleryList,
+    close: ui.galleryClose,
+    open: (file) => {
+      openChosenFile(file);
+    },
+  });
+  drafts = bindDrafts({
+    collect: () => ({ mode: app.mode, modes: { glossa: draftOf('glossa'), pseudo: draftOf('pseudo') } }),
+    hasUnsavedWork: hasAnyUnsavedChanges,
+    restore: restoreDrafts,
+    editors: [ui.code, ui.inputData],
+  });
 }
 
 start();

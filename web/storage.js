@@ -1,7 +1,7 @@
 // @ts-check
-// Persisted settings. The store may be missing, disabled by the browser or full; touching even
-// the `localStorage` property can throw, so every access stays inside the guard and a failure
-// simply leaves the caller's default.
+// Persisted settings and drafts. The store may be missing, disabled by the browser or full;
+// touching even the `localStorage` property can throw, so every access stays inside the guard and
+// a failure simply leaves the caller's default.
 
 /**
  * @param {string} key
@@ -24,5 +24,33 @@ export function writeSetting(key, value) {
     window.localStorage.setItem(key, value);
   } catch {
     // A refusing store keeps the setting for this session only.
+  }
+}
+
+/** @param {string} key */
+export function removeSetting(key) {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    // Nothing to remove from a store that cannot be read.
+  }
+}
+
+/**
+ * @param {string} prefix
+ * @returns {string[]} the stored keys that start with the prefix; none when the store is unreadable
+ */
+export function settingKeys(prefix) {
+  try {
+    const store = window.localStorage;
+    /** @type {string[]} */
+    const keys = [];
+    for (let i = 0; i < store.length; i += 1) {
+      const key = store.key(i);
+      if (key !== null && key.startsWith(prefix)) keys.push(key);
+    }
+    return keys;
+  } catch {
+    return [];
   }
 }

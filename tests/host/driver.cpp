@@ -259,6 +259,12 @@ void checkDocument(Workbench& bench) {
     expectEqual(bench.eval("const r = await fetch('core/vex-core.wasm');"
                            "return [r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength > 0];"),
                 "[200,\"application/wasm\",true]", "the WebAssembly core is served from the bundle");
+    expectEqual(bench.eval("const index = await (await fetch('gallery/index.json')).json();"
+                           "const r = await fetch('gallery/' + index.chapters[0].programs[0].file);"
+                           "return [r.status, (await r.arrayBuffer()).byteLength > 0];"),
+                "[200,true]", "the gallery's index and programs are served from the bundle");
+    expectEqual(bench.eval("return typeof navigator.locks?.request;"), quoted("function"),
+                "the page can hold the lock that marks its drafts as alive");
     expectEqual(bench.eval("const r = await fetch('no-such-file.js'); return [r.status, await r.text()];"),
                 "[404,\"not found\"]", "an unknown asset path is not found");
     expectEqual(bench.eval("const r = await fetch('vex://app/core%2f..%2f..%2fetc%2fpasswd');"
@@ -446,6 +452,8 @@ void typeKey(WebKitWebView* view, guint keyval) {
     g_free(keys);
 }
 
+constexpr const char* kHoldsDrafts = "return Object.keys(localStorage).some((key) => key.startsWith('vex.drafts.'));";
+
 void checkClose(Workbench& bench) {
     bench.eval(
         "document.getElementById('glossa').click(); const code = document.getElementById('code');"
@@ -453,6 +461,7 @@ void checkClose(Workbench& bench) {
     const std::string before = bench.eval("return document.getElementById('code').value.length;");
     typeKey(bench.view(), GDK_KEY_x);
     waitUntil([&] { return bench.eval("return document.getElementById('code').value.length;") != before; });
+    check(waitUntil([&] { return bench.eval(kHoldsDrafts) == "true"; }), "unsaved work is kept as a draft");
 
     gtk_window_close(bench.window());
     const bool asked = waitUntil([] { return messageDialog(kLeaveTitle) != nullptr; });
@@ -491,6 +500,9 @@ int main(int argc, char** argv) {
         expectEqual(bench.eval(std::string("return localStorage.getItem('") + kStoredKey + "');"), quoted(kStoredValue),
                     "local storage survives a restart");
         bench.eval(std::string("localStorage.removeItem('") + kStoredKey + "'); return true;");
+        // Leaving without saving was a clean end: its drafts went with it, nothing comes back.
+        expectEqual(bench.eval(kHoldsDrafts) + " " + bench.eval("return document.querySelector('.drafts-notice') === null;"),
+                    "false true", "leaving without saving left no drafts to restore");
         gtk_window_close(bench.window());
         check(waitUntil([&] { return bench.window() == nullptr || messageDialog(kLeaveTitle) != nullptr; }) &&
                   bench.window() == nullptr,

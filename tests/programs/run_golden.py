@@ -5,6 +5,8 @@ Each *.cases file holds many cases. A case starts with a line "=== name" and is 
 sections, each opened by a line "--- section":
 
   --- program      the source text (file contents, before the workbench's own conversions)
+  --- source PATH  instead of a program: a file of the repository (e.g. a gallery program), run
+                   as it is stored
   --- file NAME    optional: the file name to save the program under (default: case.vex)
   --- args         optional: extra arguments, one per line (e.g. --decimals, 2)
   --- stdin        optional: text given on standard input
@@ -60,6 +62,7 @@ def text_of(lines, keep_final_newline=True):
 
 def main():
     vex, folder = sys.argv[1], sys.argv[2]
+    root = os.path.dirname(os.path.dirname(os.path.abspath(folder)))
     only = sys.argv[3] if len(sys.argv) > 3 else None
     passed = failed = 0
     with tempfile.TemporaryDirectory() as tmp:
@@ -75,9 +78,13 @@ def main():
                 filename = case.get("meta", {}).get("file", "case.vex")
                 if "file" in s and not case.get("meta", {}).get("file"):
                     filename = text_of(s["file"], False)
-                program_path = os.path.join(tmp, filename)
-                with open(program_path, "w", encoding="utf-8") as f:
-                    f.write(text_of(s.get("program", [])))
+                source = case.get("meta", {}).get("source")
+                if source:
+                    program_path = os.path.join(root, source)
+                else:
+                    program_path = os.path.join(tmp, filename)
+                    with open(program_path, "w", encoding="utf-8") as f:
+                        f.write(text_of(s.get("program", [])))
                 args = [a for a in text_of(s.get("args", []), False).split("\n") if a]
                 stdin = text_of(s["stdin"]) if "stdin" in s else ""
                 expected_out = text_of(s.get("stdout", []))

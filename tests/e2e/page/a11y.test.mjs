@@ -1,5 +1,5 @@
 // Accessibility audit of the workbench page with axe-core, in both themes: at rest, paused with
-// the variables shown, and with the about dialog open. No serious or critical violation is
+// the variables shown, and with the gallery or the about dialog open. No serious or critical violation is
 // allowed, except the colour contrasts that the workbench's palette prescribes (listed below).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -58,11 +58,16 @@ const PROGRAM = [
 ].join('\n');
 
 for (const theme of ['light', 'dark']) {
-  test(`the page in the ${theme} theme passes the audit at rest, paused with variables and with the about dialog`, async () => {
+  test(`the page in the ${theme} theme passes the audit at rest, with the gallery, paused with variables and with the about dialog`, async () => {
     const page = await bench.open();
     if (theme === 'dark') await page.click('#theme-toggle');
     assert.equal(await page.getAttribute('html', 'data-theme'), theme);
     assert.deepEqual(await audit(page), [], 'at rest');
+
+    await page.click('#examples');
+    await page.waitForSelector('.gallery-program');
+    assert.deepEqual(await audit(page), [], 'gallery dialog');
+    await page.keyboard.press('Escape');
 
     await setCode(page, PROGRAM);
     await page.click('#code-lines .gutter-row[data-line="9"]');
