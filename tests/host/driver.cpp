@@ -722,12 +722,17 @@ void checkSaveFailures(Workbench& bench, const std::string& full, const std::str
                     std::string("a failed save names the file and the reason: ") + test.reason);
         check(readFile(test.path) == before, "the failed save leaves the old bytes: " + name);
     }
+    // The message as the pupil sees it, in both themes; the dark one stays for the restart.
+    snapshot(bench, "-save-failed");
+    press(bench, "theme-toggle");
+    snapshot(bench, "-save-failed-dark");
     // Room again on the full file system: the same save goes through and the message goes away.
     g_remove((full + "/filler").c_str());
     press(bench, "save");
     waitUntil([&] { return shown(bench, "status") == quoted("Αποθηκεύτηκε: tiny.vex"); });
     check(shown(bench, "error") == quoted("") && savedText(full + "/tiny.vex").find("Μεγάλο") != std::string::npos,
           "a later good save clears the earlier error", shown(bench, "error"));
+    snapshot(bench, "-saved");
 }
 
 // The licence and notices window: over the workbench, closed by Esc and Ctrl+W, a plain title,
@@ -961,6 +966,17 @@ int main(int argc, char** argv) {
         expectEqual(bench.eval(std::string("return localStorage.getItem('") + kStoredKey + "');"), quoted(kStoredValue),
                     "local storage survives a restart");
         bench.eval(std::string("localStorage.removeItem('") + kStoredKey + "'); return true;");
+        GdkRGBA shown;
+        GdkRGBA page;
+        webkit_web_view_get_background_color(bench.view(), &shown);
+        const std::string css = bench.eval("return getComputedStyle(document.body).backgroundColor;");
+        // Compared as eight-bit channels, as the view keeps them.
+        g_autofree char* colour = gdk_rgba_to_string(&shown);
+        g_autofree char* expected = gdk_rgba_parse(&page, css.substr(1, css.size() - 2).c_str()) ? gdk_rgba_to_string(&page)
+                                                                                                 : g_strdup(css.c_str());
+        expectEqual(colour, expected, "the view starts in the page's own background, kept from the last close");
+        expectEqual(bench.eval("return document.documentElement.dataset.theme;"), "\"dark\"",
+                    "the dark theme chosen before the restart is back");
         checkPageProcessDeath(bench);
         gtk_window_close(bench.window());
         check(waitUntil([&] { return bench.window() == nullptr || messageDialog(kLeaveTitle) != nullptr; }) &&
@@ -979,6 +995,7 @@ int main(int argc, char** argv) {
         checkSaveInPlace(bench, folder);
         checkOpenDialog(bench, folder);
         checkSaveFailures(bench, fullFolder, readOnlyFolder);
+        if (fullFolder.empty() || readOnlyFolder.empty()) press(bench, "theme-toggle");
         checkTextWindow(bench);
         checkMailWithoutProgram(bench);
         snapshot(bench, "");
