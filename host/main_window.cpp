@@ -274,8 +274,10 @@ GtkWindow* createMainWindow(WebKitWebContext* context, GList* icons, WindowServi
     webkit_settings_set_default_charset(settings, "utf-8");
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    // Composited on demand, the page process spent about 7% of a core idling with the caret
-    // blinking under software rendering; drawn without compositing, about 1%.
+    // Composited on demand, the page process spent 6–7% of a core idling with the caret blinking
+    // under software rendering, and scrolling a full console was 3–8 times slower; drawn without
+    // compositing, 1–2% (vex_host_driver --idle-cpu). A console filled at full speed takes longer
+    // to show without compositing (about 6 s instead of 3.5 s for 20000 lines), a rare case.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "settings", settings, nullptr));

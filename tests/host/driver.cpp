@@ -887,6 +887,19 @@ int measureIdleCpu(WebKitWebContext* web, GList* icons, const std::string& polic
     const double used = static_cast<double>(cpuTicks(pages) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("idle page process CPU, compositing %s: %.2f%% of one core over %.0f s\n", policy.c_str(),
                 100.0 * used / seconds, seconds);
+
+    // And whether the page is slower for it: a run that fills the console, and scrolling it.
+    const gint64 runStart = g_get_monotonic_time();
+    const std::string run = runProgram(bench, "glossa",
+                                       "ΠΡΟΓΡΑΜΜΑ Π\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: i\nΑΡΧΗ\n  ΓΙΑ i ΑΠΟ 1 ΜΕΧΡΙ 20000\n"
+                                       "    ΓΡΑΨΕ 'γραμμή ', i\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n");
+    const double runSeconds = static_cast<double>(g_get_monotonic_time() - runStart) / G_USEC_PER_SEC;
+    const std::string scrolled = bench.eval(
+        "const out = document.getElementById('output'); const start = performance.now();"
+        "for (let i = 0; i < 60; i++) { out.scrollTop = i * 400; await new Promise(requestAnimationFrame); }"
+        "return Math.round(performance.now() - start);");
+    std::printf("compositing %s: 20000 lines printed and shown in %.2f s (%s), 60 scrolled frames in %s ms\n",
+                policy.c_str(), runSeconds, run.substr(0, 16).c_str(), scrolled.c_str());
     return 0;
 }
 
