@@ -9,7 +9,7 @@ JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
 .PHONY: all setup build web serve desktop run test test-core test-asan test-web test-e2e-page test-host bench fuzz \
-        format clean web-core test-wasm test-e2e
+        format clean web-core test-wasm test-e2e package test-package
 
 all: build
 
@@ -48,7 +48,7 @@ run: desktop
 	  echo "VEX: no display here. Use 'make serve' and open the address it prints in a browser."; exit 1; fi
 	@$(BUILD)/vex-desktop
 
-test: test-core test-asan test-web test-wasm test-e2e test-host
+test: test-core test-asan test-web test-wasm test-e2e test-host test-package
 
 # The workbench page in headless Chromium: each test file starts `make serve` itself.
 test-e2e-page: build node_modules/.package-lock.json
@@ -76,6 +76,20 @@ test-asan: setup
 test-host: desktop
 	@cmake --build $(BUILD) -j $(JOBS) --target vex_host_driver
 	@tests/host/run-driver $(BUILD)
+
+# The Debian package build/deb/vex_<version>_<arch>.deb, with the packaging tools installed
+# only for it (scripts/setup package).
+package: desktop
+	@scripts/setup package
+	@cmake --build $(BUILD) -j $(JOBS) --target vex_package_files
+	@rm -rf $(BUILD)/deb
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls deb/*.deb
+
+# The package's contents and validators, then its desktop entry and file types in a fresh XDG
+# data folder, opening files in the workbench under Xvfb.
+test-package: package
+	@cmake --build $(BUILD) -j $(JOBS) --target vex_host_driver
+	@tests/package/check $(BUILD)
 
 # The page modules under Node, and the editor aids in headless Chromium.
 test-web: setup node_modules/.package-lock.json

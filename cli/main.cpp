@@ -8,13 +8,30 @@
 
 namespace {
 
-void usage() {
-    std::fputs(
-        "Χρήση:\n"
-        "  vex check [--mode glossa|pseudo] ΑΡΧΕΙΟ\n"
-        "  vex run [--mode glossa|pseudo] [--decimals auto|0..15] [--echo] [--events ΑΡΧΕΙΟ]\n"
-        "          [--breakpoints ΓΡΑΜΜΗ,ΓΡΑΜΜΗ,...] ΑΡΧΕΙΟ\n",
-        stderr);
+constexpr const char* kUsage =
+    "Χρήση:\n"
+    "  vex check [--mode glossa|pseudo] ΑΡΧΕΙΟ\n"
+    "  vex run [--mode glossa|pseudo] [--decimals auto|0..15] [--seed N] [--echo]\n"
+    "          [--events ΑΡΧΕΙΟ] [--breakpoints ΓΡΑΜΜΗ,ΓΡΑΜΜΗ,...] ΑΡΧΕΙΟ\n"
+    "  vex --help | --version\n";
+
+constexpr const char* kHelp =
+    "Ελέγχει και εκτελεί προγράμματα ΓΛΩΣΣΑΣ (.vex) και αλγορίθμους Ψευδογλώσσας (.psg).\n"
+    "\n"
+    "  check           ελέγχει το πρόγραμμα· ένα σφάλμα τυπώνεται ως μία γραμμή\n"
+    "  run             εκτελεί το πρόγραμμα· οι τιμές εισόδου έρχονται πρώτα από τα\n"
+    "                  δεδομένα εισόδου του αρχείου και μετά από την τυπική είσοδο\n"
+    "  --mode          η γλώσσα, όταν δεν τη δείχνουν η επέκταση ή η πρώτη λέξη\n"
+    "  --decimals      τα δεκαδικά των πραγματικών (8 αν δεν δοθεί)\n"
+    "  --seed N        σπόρος για τις Τ_Π και Τ_Α, ώστε μια εκτέλεση να επαναλαμβάνεται\n"
+    "  --echo          γράφει και κάθε τιμή που δόθηκε, όπως η οθόνη εκτέλεσης\n"
+    "  --events ΑΡΧΕΙΟ γράφει κάθε γεγονός της εκτέλεσης σε ΑΡΧΕΙΟ (JSON Lines)\n"
+    "  --breakpoints   γραμμές (από 1) με σημεία διακοπής\n"
+    "\n"
+    "Κατάσταση εξόδου: 0 επιτυχία, 1 σφάλμα του προγράμματος, 2 λάθος χρήση ή αρχείο.\n";
+
+void usage(std::FILE* to) {
+    std::fputs(kUsage, to);
 }
 
 }  // namespace
@@ -22,7 +39,7 @@ void usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        usage();
+        usage(stderr);
         return 2;
     }
     const std::string command = args[0];
@@ -30,10 +47,16 @@ int main(int argc, char** argv) {
     if (command == "check") return vex::cli::checkCommand(args);
     if (command == "run") return vex::cli::runCommand(args);
     if (command == "--help" || command == "-h" || command == "help") {
-        usage();
+        usage(stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("vex %s\n", VEX_VERSION);
         return 0;
     }
     std::fprintf(stderr, "Άγνωστη εντολή «%s».\n", command.c_str());
-    usage();
+    usage(stderr);
     return 2;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The desktop application's fixed settings, shared by start-up, the window and the tests.
 
-#include "app_title.hpp"  // kApplicationTitle, taken from the document's <title> at build time
+#include "app_title.hpp"  // kApplicationTitle from the document's <title>, kVersion from the project
 
 namespace vex::host {
 
-inline constexpr const char* kVersion = "1.0.8";
 inline constexpr const char* kApplicationId = "gr.vex.Workbench";
 // Program name: the window class and the folder of the page's stored settings.
 inline constexpr const char* kProgramName = "vex";

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app_config.hpp"
+#include "open_command.hpp"
 #include "save_command.hpp"
 
 namespace vex::host {
@@ -30,9 +31,14 @@ gboolean onCommand(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     g_autofree char* name = command != nullptr && jsc_value_is_string(command) ? jsc_value_to_string(command) : nullptr;
     if (name == nullptr) {
         answer.reject("Program error: a command call carries the command's name and its arguments.");
-    } else if (std::string_view(name) == kSaveCommand) {
+    } else if (std::string_view(name) == kSaveCommand || std::string_view(name) == kOpenCommand) {
         GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-        startSaveCommand(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, args, std::move(answer));
+        GtkWindow* window = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+        if (std::string_view(name) == kSaveCommand) {
+            startSaveCommand(window, args, std::move(answer));
+        } else {
+            startOpenCommand(window, args, std::move(answer));
+        }
     } else {
         answer.reject(unknownCommandMessage(name));
     }
@@ -57,6 +63,14 @@ void CommandReply::resolve(const std::optional<std::string>& value) {
     g_autoptr(JSCValue) result = value ? jsc_value_new_string(context, value->c_str()) : jsc_value_new_null(context);
     jsc_value_object_set_property(answer, "ok", ok);
     jsc_value_object_set_property(answer, "value", result);
+    send(answer);
+}
+
+void CommandReply::resolveValue(JSCValue* value) {
+    g_autoptr(JSCValue) answer = jsc_value_new_object(context_.get(), nullptr, nullptr);
+    g_autoptr(JSCValue) ok = jsc_value_new_boolean(context_.get(), TRUE);
+    jsc_value_object_set_property(answer, "ok", ok);
+    jsc_value_object_set_property(answer, "value", value);
     send(answer);
 }
 

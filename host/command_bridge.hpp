@@ -1,7 +1,7 @@
 #pragma once
 // The command bridge between the page and the host: a script injected into the main frame at
 // document start gives the page `window.vexBridge.invoke(name, args)`, whose calls arrive here
-// through a script-message handler with reply. Only the save command exists.
+// through a script-message handler with reply. The commands are save and open.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -13,6 +13,7 @@
 namespace vex::host {
 
 inline constexpr const char* kSaveCommand = "save_source_native";
+inline constexpr const char* kOpenCommand = "open_source_native";
 
 // The answer to one call; the page's promise settles when it is sent. An answer never sent
 // settles the promise with undefined when the last reference goes.
@@ -20,6 +21,9 @@ class CommandReply {
 public:
     CommandReply(WebKitScriptMessageReply* reply, JSCContext* context);
     void resolve(const std::optional<std::string>& value);
+    // Settles with a value built in `context()`, such as a record.
+    void resolveValue(JSCValue* value);
+    JSCContext* context() const { return context_.get(); }
     void reject(const std::string& message);
 
 private:

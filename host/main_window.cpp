@@ -1,10 +1,13 @@
 #include "main_window.hpp"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app_config.hpp"
 #include "command_bridge.hpp"
 #include "links.hpp"
+#include "open_command.hpp"
 #include "page_dialogs.hpp"
 #include "page_menu.hpp"
 #include "text_window.hpp"
@@ -14,6 +17,8 @@ namespace vex::host {
 namespace {
 
 constexpr const char* kStateKey = "vex-main-window";
+// How long the page has to answer the close question before the host asks the user itself.
+constexpr guint kPageAnswerMillis = 2000;
 
 struct MainWindow {
     GtkWindow* window = nullptr;
@@ -24,10 +29,14 @@ struct MainWindow {
     GtkWindow* texts = nullptr;  // weak: cleared when the text window goes
     bool closeApproved = false;
     enum class Closing { No, AskingPage, AskingUser } closing = Closing::No;
+    guint pageSilence = 0;  // the timer of the close question the page has not answered yet
+    bool pageLoaded = false;
+    std::optional<std::string> pendingFile;  // given before the page could take it
     std::unique_ptr<GCancellable, decltype(&g_object_unref)> cancellable{g_cancellable_new(), g_object_unref};
 
     ~MainWindow() {
         g_cancellable_cancel(cancellable.get());
+        if (pageSilence != 0) g_source_remove(pageSilence);
         if (texts != nullptr) {
             GtkWindow* window = texts;
             g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&texts));
@@ -53,6 +62,8 @@ void freeState(gpointer state) {
 void showText(MainWindow* main, const char* uri) {
     if (main->texts == nullptr) {
         main->texts = createTextWindow(main->context.get(), main->icons, main->services.openExternal);
+        gtk_window_set_transient_for(main->texts, main->window);
+        gtk_window_set_destroy_with_parent(main->texts, TRUE);
         g_object_add_weak_pointer(G_OBJECT(main->texts), reinterpret_cast<gpointer*>(&main->texts));
     }
     showTextIn(main->texts, uri);
@@ -82,16 +93,52 @@ gboolean onMainPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     return TRUE;
 }
 
-// Asks the page's own leave-page handler whether it holds unsaved work, without unloading it.
+// Asks the page's own leave-page handler whether it holds unsaved work, without unloading it,
+// and takes the page's background for the next start.
 constexpr const char* kHasUnsavedWork = R"((() => {
     const leaving = new Event('beforeunload', { cancelable: true });
     window.dispatchEvent(leaving);
-    return leaving.defaultPrevented;
+    return [leaving.defaultPrevented, getComputedStyle(document.body).backgroundColor];
 })())";
+
+// The light theme's page colour: what a first start shows before the page paints.
+constexpr const char* kFirstBackground = "#f3f6f8";
+
+std::string backgroundFile() {
+    g_autofree char* path = g_build_filename(g_get_user_data_dir(), kProgramName, "background", nullptr);
+    return path;
+}
+
+// The view shows the page's own colour until the page paints, so that a start in the dark theme
+// has no light frame.
+void paintLastBackground(WebKitWebView* view) {
+    g_autofree char* stored = nullptr;
+    g_file_get_contents(backgroundFile().c_str(), &stored, nullptr, nullptr);
+    GdkRGBA colour;
+    if (stored == nullptr || !gdk_rgba_parse(&colour, g_strstrip(stored)) || colour.alpha < 1.0) {
+        gdk_rgba_parse(&colour, kFirstBackground);
+    }
+    webkit_web_view_set_background_color(view, &colour);
+}
+
+void keepBackground(JSCValue* colour) {
+    if (colour == nullptr || !jsc_value_is_string(colour)) return;
+    g_autofree char* text = jsc_value_to_string(colour);
+    GdkRGBA parsed;
+    if (!gdk_rgba_parse(&parsed, text)) return;
+    g_autofree char* folder = g_path_get_dirname(backgroundFile().c_str());
+    g_mkdir_with_parents(folder, 0700);
+    g_file_set_contents(backgroundFile().c_str(), text, -1, nullptr);
+}
 
 void closeNow(MainWindow* main) {
     main->closeApproved = true;
     gtk_widget_destroy(GTK_WIDGET(main->window));
+}
+
+void stopPageSilence(MainWindow* main) {
+    if (main->pageSilence != 0) g_source_remove(main->pageSilence);
+    main->pageSilence = 0;
 }
 
 void onLeaveAnswer(GtkDialog* dialog, int response, gpointer data) {
@@ -102,6 +149,7 @@ void onLeaveAnswer(GtkDialog* dialog, int response, gpointer data) {
 }
 
 void ask(MainWindow* main, const char* title, const char* detail, const char* stay) {
+    stopPageSilence(main);
     main->closing = MainWindow::Closing::AskingUser;
     GtkWidget* question = newLeaveQuestion(main->window, title, detail, stay, kCloseButton);
     g_signal_connect(question, "response", G_CALLBACK(onLeaveAnswer), main);
@@ -114,18 +162,33 @@ void onUnsavedWorkAnswer(GObject* view, GAsyncResult* result, gpointer data) {
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the window is gone
     auto* main = static_cast<MainWindow*>(data);
     if (main->closing != MainWindow::Closing::AskingPage) return;  // the user was asked meanwhile
+    stopPageSilence(main);
+    g_autoptr(JSCValue) answer =
+        unsaved != nullptr && jsc_value_is_array(unsaved) ? jsc_value_object_get_property_at_index(unsaved, 0) : nullptr;
+    g_autoptr(JSCValue) background =
+        unsaved != nullptr && jsc_value_is_array(unsaved) ? jsc_value_object_get_property_at_index(unsaved, 1) : nullptr;
+    keepBackground(background);
     // A page that cannot tell is treated as holding work.
-    if (unsaved != nullptr && jsc_value_is_boolean(unsaved) && !jsc_value_to_boolean(unsaved)) {
+    if (answer != nullptr && jsc_value_is_boolean(answer) && !jsc_value_to_boolean(answer)) {
         closeNow(main);
     } else {
         ask(main, kLeaveTitle, kLeaveDetail, kStayButton);
     }
 }
 
+// A page that is stopped or busy in a long loop never answers: the window must close all the same.
+gboolean onPageSilent(gpointer data) {
+    auto* main = static_cast<MainWindow*>(data);
+    main->pageSilence = 0;
+    if (main->closing == MainWindow::Closing::AskingPage) ask(main, kUnresponsiveTitle, kUnresponsiveDetail, kStayButton);
+    return G_SOURCE_REMOVE;
+}
+
 // The close button never loses unsaved work: the page's leave-page handler says whether there is
 // any, and the host asks before closing over it. (The view's own try-close gives up waiting for
 // the page after a fixed fraction of a second and closes regardless, which a busy machine can
-// exceed.) A page that does not answer cannot be asked: the host asks the user instead.
+// exceed.) A page that does not answer within 2 s, or is known not to respond, cannot be asked:
+// the host asks the user instead.
 gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
     auto* main = static_cast<MainWindow*>(data);
     if (main->closeApproved) return FALSE;
@@ -136,8 +199,9 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
         main->closing = MainWindow::Closing::AskingPage;
         webkit_web_view_evaluate_javascript(main->view, kHasUnsavedWork, -1, nullptr, nullptr, main->cancellable.get(),
                                             onUnsavedWorkAnswer, main);
+        main->pageSilence = g_timeout_add(kPageAnswerMillis, onPageSilent, main);
     } else {
-        ask(main, kUnresponsiveTitle, kUnresponsiveDetail, kWaitButton);
+        ask(main, kUnresponsiveTitle, kUnresponsiveDetail, kStayButton);
     }
     return TRUE;
 }
@@ -145,6 +209,43 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 // The page itself asked to close (window.close()).
 void onPageClose(WebKitWebView*, gpointer data) {
     closeNow(static_cast<MainWindow*>(data));
+}
+
+// The page opens a file given to the window through its own open path (window.vexOpenFile).
+constexpr const char* kOpenInPage = R"(
+    if (typeof window.vexOpenFile !== 'function') return false;
+    await window.vexOpenFile({ name, size, file, data: typeof data === 'string' ? data : undefined });
+    return true;
+)";
+
+void onFileDelivered(GObject* view, GAsyncResult* result, gpointer) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) done = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (done == nullptr && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        g_warning("the page could not open the file: %s", error->message);
+    }
+}
+
+void deliverFile(MainWindow* main, const std::string& path) {
+    const SourceFile file = readSourceFile(main->window, path);
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "name", "s", file.name.c_str());
+    g_variant_dict_insert(&arguments, "size", "d", static_cast<double>(file.size));
+    g_variant_dict_insert(&arguments, "file", "i", file.number);
+    if (file.data) g_variant_dict_insert(&arguments, "data", "s", file.data->c_str());
+    webkit_web_view_call_async_javascript_function(main->view, kOpenInPage, -1, g_variant_dict_end(&arguments),
+                                                   nullptr, nullptr, main->cancellable.get(), onFileDelivered, nullptr);
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* main = static_cast<MainWindow*>(data);
+    main->pageLoaded = event == WEBKIT_LOAD_FINISHED;
+    if (main->pageLoaded && main->pendingFile) {
+        const std::string path = std::move(*main->pendingFile);
+        main->pendingFile.reset();
+        deliverFile(main, path);
+    }
 }
 
 // A page whose process died starts afresh rather than leaving a blank window.
@@ -173,6 +274,11 @@ GtkWindow* createMainWindow(WebKitWebContext* context, GList* icons, WindowServi
     webkit_settings_set_default_charset(settings, "utf-8");
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Composited on demand, the page process spent 6–7% of a core idling with the caret blinking
+    // under software rendering, and scrolling a full console was 3–8 times slower; drawn without
+    // compositing, 1–2% (vex_host_driver --idle-cpu). A console filled at full speed takes longer
+    // to show without compositing (about 6 s instead of 3.5 s for 20000 lines), a rare case.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "settings", settings, nullptr));
     if (view == nullptr) {
@@ -181,6 +287,7 @@ GtkWindow* createMainWindow(WebKitWebContext* context, GList* icons, WindowServi
     }
     // The minimum applies to the page's area, whatever the window's decorations take.
     gtk_widget_set_size_request(GTK_WIDGET(view), kMinimumWidth, kMinimumHeight);
+    paintLastBackground(view);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
     main->window = GTK_WINDOW(window);
@@ -193,6 +300,7 @@ GtkWindow* createMainWindow(WebKitWebContext* context, GList* icons, WindowServi
     g_signal_connect(view, "decide-policy", G_CALLBACK(onMainPolicy), state);
     g_signal_connect(view, "close", G_CALLBACK(onPageClose), state);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), state);
     trimPageMenu(view);
     g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), state);
 
@@ -200,6 +308,16 @@ GtkWindow* createMainWindow(WebKitWebContext* context, GList* icons, WindowServi
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(GTK_WIDGET(view));
     return GTK_WINDOW(window);
+}
+
+void openInWindow(GtkWindow* window, const std::string& path) {
+    MainWindow* main = stateOf(window);
+    if (main == nullptr) return;
+    if (main->pageLoaded) {
+        deliverFile(main, path);
+    } else {
+        main->pendingFile = path;
+    }
 }
 
 WebKitWebView* mainWebView(GtkWindow* window) {

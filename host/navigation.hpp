@@ -12,7 +12,10 @@ namespace vex::host {
 // Shows a web or mail address with the system's handler, over `parent`.
 using OpenExternal = std::function<void(GtkWindow* parent, const std::string& uri)>;
 
-// The system's handler for web and mail addresses.
+inline constexpr const char* kNoMailProgramTitle = "Δεν βρέθηκε πρόγραμμα αλληλογραφίας.";
+
+// The system's handler for web and mail addresses. A mail address with no mail program to take
+// it is shown in a dialog, ready to be copied.
 void openWithSystem(GtkWindow* parent, const std::string& uri);
 
 // The address a navigation or new-window decision is about.

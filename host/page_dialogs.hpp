@@ -16,7 +16,6 @@ inline constexpr const char* kReloadButton = "Συνέχεια χωρίς απο
 inline constexpr const char* kUnresponsiveTitle = "Η σελίδα δεν αποκρίνεται.";
 inline constexpr const char* kUnresponsiveDetail =
     "Αν κλείσεις τώρα το παράθυρο, όσες αλλαγές δεν έχουν αποθηκευτεί θα χαθούν.";
-inline constexpr const char* kWaitButton = "Αναμονή";
 
 void handlePageDialogs(WebKitWebView* view);
 

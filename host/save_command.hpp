@@ -11,9 +11,11 @@ namespace vex::host {
 
 inline constexpr const char* kSaveFilterName = "Αρχεία Διερμηνευτή";
 
-// Answers `reply` with the saved file's name, null when the dialog is cancelled, or the
-// failure's message. Bad arguments are refused before any dialog opens; the dialog is modal to
-// `parent` and confirms replacing an existing file.
+// Answers `reply` with the saved file's {name, file} (its number for the next save), null when
+// the dialog is cancelled, or the failure's Greek sentence. With the number of a file `parent`
+// opened or saved (args.file) and no args.ask, writes that file without a dialog; otherwise the
+// dialog, modal to `parent`, starts in the current file's folder and confirms replacing a file.
+// Bad arguments are refused before any dialog opens.
 void startSaveCommand(GtkWindow* parent, JSCValue* args, CommandReply reply);
 
 }  // namespace vex::host

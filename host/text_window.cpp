@@ -18,6 +18,13 @@ void freeOpener(gpointer opener) {
     std::unique_ptr<OpenExternal>(static_cast<OpenExternal*>(opener));
 }
 
+// Closed once the view has finished deciding about the navigation that asked for it.
+gboolean closeLater(gpointer window) {
+    gtk_widget_destroy(GTK_WIDGET(window));
+    g_object_unref(window);
+    return G_SOURCE_REMOVE;
+}
+
 gboolean onTextPolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                       gpointer window) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return refuseUnshowable(decision);
@@ -36,6 +43,10 @@ gboolean onTextPolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKi
             break;
         }
         case LinkTarget::Document:
+            // «Επιστροφή στην εφαρμογή»: the workbench is the window below.
+            if (GtkWindow* main = gtk_window_get_transient_for(GTK_WINDOW(window))) gtk_window_present(main);
+            g_idle_add(closeLater, g_object_ref(window));
+            break;
         case LinkTarget::Refused:
             break;
     }
@@ -43,11 +54,28 @@ gboolean onTextPolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKi
     return TRUE;
 }
 
+// The text's own title, or its file name for a plain text.
 void onTextTitle(WebKitWebView* view, GParamSpec*, gpointer window) {
     const char* title = webkit_web_view_get_title(view);
-    g_autofree char* text = title != nullptr && *title != '\0' ? g_strdup_printf("%s — %s", title, kApplicationTitle)
-                                                               : g_strdup(kApplicationTitle);
-    gtk_window_set_title(GTK_WINDOW(window), text);
+    if (title != nullptr && *title != '\0') {
+        gtk_window_set_title(GTK_WINDOW(window), title);
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(view);
+    g_autofree char* name = uri != nullptr ? g_path_get_basename(uri) : nullptr;
+    gtk_window_set_title(GTK_WINDOW(window), name != nullptr ? name : kApplicationTitle);
+}
+
+// Esc and Ctrl+W close the texts, as they close a dialog.
+gboolean onTextKey(GtkWidget* window, GdkEventKey* event, gpointer) {
+    const GdkModifierType modifiers = static_cast<GdkModifierType>(
+        event->state & gtk_accelerator_get_default_mod_mask());
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    if ((key == GDK_KEY_Escape && modifiers == 0) || (key == GDK_KEY_w && modifiers == GDK_CONTROL_MASK)) {
+        gtk_widget_destroy(window);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 }  // namespace
@@ -68,6 +96,8 @@ GtkWindow* createTextWindow(WebKitWebContext* context, GList* icons, OpenExterna
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
     g_signal_connect(view, "decide-policy", G_CALLBACK(onTextPolicy), window);
     g_signal_connect(view, "notify::title", G_CALLBACK(onTextTitle), window);
+    g_signal_connect(view, "notify::uri", G_CALLBACK(onTextTitle), window);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(onTextKey), nullptr);
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show_all(window);
     return GTK_WINDOW(window);

@@ -15,7 +15,8 @@ import {
   FILE_TOO_LARGE_MESSAGE,
   ENCODING_MESSAGE,
 } from './files.js';
-import { saveSource } from './save.js';
+import { saveSourceTo } from './save.js';
+import { sourceFromFile, pickWithHost, acceptHostFiles } from './open-source.js';
 import { createUnsavedTracker, bindLeaveConfirmation } from './unsaved.js';
 import { formatIndent } from './indent.js';
 import { initSyntaxHighlight } from './syntax-highlight.js';
@@ -82,6 +83,7 @@ const ui = {
   open: /** @type {HTMLButtonElement} */ (byId('open')),
   examples: /** @type {HTMLButtonElement} */ (byId('examples')),
   save: byId('save'),
+  saveAs: byId('save-as'),
   format: byId('format-code'),
   themeToggle: byId('theme-toggle'),
   themeIcon: byId('theme-icon'),
@@ -136,6 +138,9 @@ const app = {
   inputDrafts: { glossa: '', pseudo: '' },
   /** @type {Record<Mode, string>} */
   filenames: { glossa: 'programma.vex', pseudo: 'algorithmos.psg' },
+  /** What «Αποθήκευση» writes in place, per language: the file opened or last saved. */
+  /** @type {Record<Mode, import('./save.js').SaveTarget>} */
+  targets: { glossa: null, pseudo: null },
   /** @type {'code' | 'input'} */
   editorTab: 'code',
   /** @type {Session | null} a run is active exactly while this is set */
@@ -897,6 +902,7 @@ function newProgram() {
   app.drafts[app.mode] = '';
   app.inputDrafts[app.mode] = '';
   app.unsaved.markClean(app.mode, '', '');
+  app.targets[app.mode] = null;
   app.queuedInput = [];
   app.queuedIndex = 0;
   clearExecution();
@@ -905,11 +911,14 @@ function newProgram() {
   position();
 }
 
-/** @param {File} [chosen] a file from elsewhere than the file chooser (the gallery) */
-async function openChosenFile(chosen) {
-  const file = chosen ?? ui.file.files?.[0];
-  ui.file.value = '';
-  if (!file || app.run) return;
+/**
+ * Opens a file from the file field, the desktop's open dialog or the desktop host (a file given
+ * on its command line while a run goes on stops the run, as New does).
+ * @param {import('./open-source.js').OpenedSource} file
+ * @param {boolean} [stopsRun]
+ */
+async function openSource(file, stopsRun = false) {
+  if (app.run && !stopsRun) return;
   if (file.size > MAX_SOURCE_BYTES) {
     reportFileProblem(FILE_TOO_LARGE_MESSAGE);
     return;
@@ -917,7 +926,7 @@ async function openChosenFile(chosen) {
   /** @type {Uint8Array} */
   let bytes;
   try {
-    bytes = new Uint8Array(await file.arrayBuffer());
+    bytes = await file.read();
   } catch {
     reportFileProblem(MESSAGES.fileUnreadable);
     return;
@@ -941,9 +950,10 @@ async function openChosenFile(chosen) {
     reportFileProblem(messageOf(error));
     return;
   }
-  if (app.run) return;
+  if (app.run && !stopsRun) return;
   // The question concerns the language whose work the file replaces, not the one on screen.
   if (!confirmDiscard(mode)) return;
+  if (app.run) finish(STATUS.stopped);
 
   setMode(mode);
   clearBreakpoints();
@@ -952,6 +962,7 @@ async function openChosenFile(chosen) {
   app.inputDrafts[mode] = parts.input;
   clearExecution();
   app.filenames[mode] = file.name;
+  app.targets[mode] = file.target;
   app.unsaved.markClean(mode, parts.code, parts.input);
   app.drafts[mode] = parts.code;
   showEditorTab('code');
@@ -963,24 +974,51 @@ async function openChosenFile(chosen) {
   position();
 }
 
-async function saveProgram() {
+/** The page's environment as saving and opening look it up. */
+function fileHost() {
+  return /** @type {import('./save.js').SaveHost} */ (/** @type {unknown} */ (window));
+}
+
+/**
+ * «Αποθήκευση» writes the file this language opened or last saved; «Αποθήκευση ως…» (asking)
+ * always asks for a name. Either way the outcome is shown and replaces the previous one.
+ * @param {boolean} asking
+ */
+async function saveProgram(asking) {
   const mode = app.mode;
   const code = ui.code.value;
   const input = ui.inputData.value;
   try {
     // Joining refuses code holding the marker line, which would split the file when reopened.
     const text = joinSourceAndInput(code, input);
-    const host = /** @type {import('./save.js').SaveHost} */ (/** @type {unknown} */ (window));
-    const name = await saveSource(text, app.filenames[mode], host, mode === 'pseudo' ? '.psg' : '.vex');
-    if (!name) return;
-    app.filenames[mode] = name;
+    const saved = await saveSourceTo(text, app.filenames[mode], fileHost(), mode === 'pseudo' ? '.psg' : '.vex', {
+      target: app.targets[mode],
+      ask: asking,
+    });
+    if (!saved) return;
+    app.filenames[mode] = saved.name;
+    app.targets[mode] = saved.target;
     app.unsaved.markClean(mode, code, input);
     if (fileProblemShown) hideError();
-    state(`Αποθηκεύτηκε: ${name}`, controlsRunning, 'done');
+    // During a run the status keeps the run's state; the title loses its unsaved mark.
+    if (!app.run) state(`Αποθηκεύτηκε: ${saved.name}`, false, 'done');
     drafts?.changed();
   } catch (error) {
     reportFileProblem(messageOf(error) || MESSAGES.saveFailed);
   }
+}
+
+/** «Άνοιγμα αρχείου»: the desktop's own open dialog, or the page's file field in a browser. */
+function chooseFile() {
+  const picked = pickWithHost(fileHost(), app.targets[app.mode]);
+  if (!picked) {
+    ui.file.click();
+    return;
+  }
+  picked.then(
+    (source) => source && openSource(source),
+    (error) => report(messageOf(error) || MESSAGES.fileUnreadable),
+  );
 }
 
 // ---- View ----------------------------------------------------------------------------------
@@ -1147,13 +1185,21 @@ function bindFileControls() {
   ui.glossa.addEventListener('click', () => setMode('glossa'));
   ui.pseudo.addEventListener('click', () => setMode('pseudo'));
   ui.newButton.addEventListener('click', newProgram);
-  ui.open.addEventListener('click', () => ui.file.click());
+  ui.open.addEventListener('click', chooseFile);
   ui.file.addEventListener('change', () => {
-    openChosenFile();
+    const file = ui.file.files?.[0];
+    ui.file.value = '';
+    if (file) openSource(sourceFromFile(file));
   });
-  ui.save.addEventListener('click', () => {
-    saveProgram();
+  ui.save.addEventListener('click', () => saveProgram(false));
+  ui.saveAs.addEventListener('click', () => saveProgram(true));
+  window.addEventListener('keydown', (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.shiftKey && !event.altKey && event.code === 'KeyS') {
+      event.preventDefault();
+      saveProgram(true);
+    }
   });
+  acceptHostFiles(window, (source) => openSource(source, true));
   ui.format.addEventListener('click', () => {
     if (app.run) finish(STATUS.codeChanged);
     if (!applyFormatting()) state(MESSAGES.formatRefused, false, 'error');
@@ -1277,7 +1323,7 @@ function start() {
     list: ui.galleryList,
     close: ui.galleryClose,
     open: (file) => {
-      openChosenFile(file);
+      openSource(sourceFromFile(file));
     },
   });
   drafts = bindDrafts({

@@ -1,13 +1,14 @@
 // @ts-check
 // Writing source files: the file name, the bytes on disk and the three ways of saving
-// (the desktop host's save command, the browser's save-file picker, a download).
+// (the desktop host's save command, the browser's save-file picker, a download). The first two
+// give back the file they wrote, so that the next «Αποθήκευση» writes it again in place.
 
 import { MAX_SOURCE_BYTES } from './files.js';
 
 /** Global under which the desktop host injects its command bridge (an object with `invoke`). */
 export const BRIDGE_NAME = 'vexBridge';
 
-/** The host's one command: shows the system's save dialog and writes the bytes. */
+/** The host's save command: writes the window's file, or asks with the system's save dialog. */
 export const SAVE_COMMAND = 'save_source_native';
 
 /** Refusal of a typed file name that holds a path or a character file systems forbid. */
@@ -42,6 +43,10 @@ export const SAVE_TOO_LARGE_MESSAGE =
  * @typedef {{ name: string, createWritable(): Promise<PickerWritable> }} PickerHandle
  * @typedef {(options: object) => Promise<PickerHandle>} SaveFilePicker
  * @typedef {{ invoke(command: string, args: object): Promise<unknown> }} CommandBridge
+ * The file a save wrote, for the next save in place: the host's number for it, or the picker's
+ * handle; null for a download, which cannot be written again.
+ * @typedef {number | PickerHandle | null} SaveTarget
+ * @typedef {{ name: string, target: SaveTarget }} SavedFile
  */
 
 // Backslash, slash, colon, asterisk, question mark, double quote, less/greater than, bar and
@@ -147,25 +152,84 @@ function asError(failure) {
 }
 
 /**
- * Saves through the host's command, which shows the system's save dialog.
+ * Saves through the host's command: in place when `target` is the number of the window's file
+ * and the user did not ask for a new name, else through the system's save dialog.
  * @param {CommandBridge} bridge
  * @param {Uint8Array} bytes
  * @param {string} suggestedName
  * @param {Extension} extension
- * @returns {Promise<string | null>}
+ * @param {SaveTarget} target
+ * @param {boolean} ask
+ * @returns {Promise<SavedFile | null>}
  */
-async function saveWithBridge(bridge, bytes, suggestedName, extension) {
+async function saveWithBridge(bridge, bytes, suggestedName, extension, target, ask) {
+    /** @type {Record<string, unknown>} */
+    const args = { suggestedName, extension, bytes: Array.from(bytes) };
+    if (typeof target === 'number') args.file = target;
+    if (ask) args.ask = true;
     let answer;
     try {
-        answer = await bridge.invoke(SAVE_COMMAND, {
-            suggestedName,
-            extension,
-            bytes: Array.from(bytes),
-        });
+        answer = await bridge.invoke(SAVE_COMMAND, args);
     } catch (failure) {
         throw asError(failure);
     }
-    return typeof answer === 'string' && answer !== '' ? answer : null;
+    if (typeof answer === 'string' && answer !== '') return { name: answer, target: null };
+    const record = /** @type {any} */ (answer);
+    if (record === null || typeof record !== 'object' || typeof record.name !== 'string' || record.name === '') {
+        return null;
+    }
+    return { name: record.name, target: typeof record.file === 'number' ? record.file : null };
+}
+
+/**
+ * The Greek sentence for a picker's failed write.
+ * @param {string} name
+ * @param {unknown} failure
+ * @param {boolean} existed the file was there before
+ * @returns {Error}
+ */
+function pickerFailure(name, failure, existed) {
+    const kind = /** @type {any} */ (failure)?.name;
+    const reason =
+        kind === 'QuotaExceededError'
+            ? 'ο δίσκος είναι γεμάτος'
+            : kind === 'NotAllowedError' || kind === 'SecurityError'
+              ? 'δεν δόθηκε άδεια εγγραφής'
+              : 'σφάλμα του περιηγητή (' + (asError(failure).message || String(kind ?? '')) + ')';
+    const old = existed ? ' Το αρχείο που υπήρχε έμεινε όπως ήταν.' : '';
+    const error = new Error('Το αρχείο «' + name + '» δεν αποθηκεύτηκε: ' + reason + '.' + old);
+    error.cause = failure;
+    return error;
+}
+
+/**
+ * Writes the bytes to a picker's file; a failure abandons the write, which leaves the file as it
+ * was, and reaches the caller as a Greek sentence.
+ * @param {PickerHandle} handle
+ * @param {Uint8Array} bytes
+ * @param {boolean} existed
+ * @returns {Promise<SavedFile>}
+ */
+async function writeToHandle(handle, bytes, existed) {
+    let writable;
+    try {
+        writable = await handle.createWritable();
+    } catch (failure) {
+        throw pickerFailure(handle.name, failure, existed);
+    }
+    try {
+        await writable.write(bytes);
+        await writable.close();
+    } catch (failure) {
+        // Abandoning leaves the chosen file as it was; its own failure adds nothing for the user.
+        try {
+            await writable.abort();
+        } catch {
+            // ignored
+        }
+        throw pickerFailure(handle.name, failure, existed);
+    }
+    return { name: handle.name, target: handle };
 }
 
 /**
@@ -174,7 +238,7 @@ async function saveWithBridge(bridge, bytes, suggestedName, extension) {
  * @param {Uint8Array} bytes
  * @param {string} suggestedName
  * @param {Extension} extension
- * @returns {Promise<string | null>}
+ * @returns {Promise<SavedFile | null>}
  */
 async function saveWithPicker(picker, bytes, suggestedName, extension) {
     let handle;
@@ -189,20 +253,7 @@ async function saveWithPicker(picker, bytes, suggestedName, extension) {
         if (/** @type {any} */ (failure)?.name === 'AbortError') return null;
         throw failure;
     }
-    const writable = await handle.createWritable();
-    try {
-        await writable.write(bytes);
-        await writable.close();
-    } catch (failure) {
-        // Abandoning leaves the chosen file as it was; its own failure adds nothing for the user.
-        try {
-            await writable.abort();
-        } catch {
-            // ignored
-        }
-        throw failure;
-    }
-    return handle.name;
+    return writeToHandle(handle, bytes, false);
 }
 
 /**
@@ -241,30 +292,51 @@ function saveWithDownload(host, bytes, suggestedName, extension) {
 }
 
 /**
+ * The name of a saved file, for callers that need nothing more (see `saveSourceTo`).
+ * @param {string} text
+ * @param {string} suggestedName
+ * @param {SaveHost} host
+ * @param {string} [extension]
+ * @returns {Promise<string | null>}
+ */
+export async function saveSource(text, suggestedName, host, extension = '.vex') {
+    const saved = await saveSourceTo(text, suggestedName, host, extension);
+    return saved?.name ?? null;
+}
+
+/**
  * Saves a source file, by the first way the environment offers: the desktop host's save
- * command, else the browser's save-file picker, else a name prompt and a download.
+ * command, else the browser's save-file picker, else a name prompt and a download. With the
+ * `target` of an earlier save or open, and without `ask` («Αποθήκευση ως…»), the host or the
+ * picker's handle writes that file again without asking.
  * @param {string} text the file text (code and input data joined), any line ends
  * @param {string} suggestedName the mode's file name; characters that cannot be saved are
  *   replaced in the proposal, never refused
  * @param {SaveHost} host the page's environment (`window`)
  * @param {string} [extension] ".vex" (default) or ".psg"
- * @returns {Promise<string | null>} the saved file's name, or null when the user cancelled
- *   (a cancelled dialog, picker or prompt, or an empty typed name)
+ * @param {{ target?: SaveTarget, ask?: boolean }} [options]
+ * @returns {Promise<SavedFile | null>} the saved file's name and target, or null when the user
+ *   cancelled (a cancelled dialog, picker or prompt, or an empty typed name)
  * @throws {Error} `SAVE_TOO_LARGE_MESSAGE` when the encoded file is over 2 MiB (nothing is
  *   asked); `FILE_NAME_MESSAGE` for a typed name with forbidden characters; the host command's
- *   own message when it fails; the picker's or the file's failure as it came
+ *   own message when it fails; a Greek sentence naming the file when the picker's write fails;
+ *   the picker's own failure when it cannot be shown
  */
-export async function saveSource(text, suggestedName, host, extension = '.vex') {
+export async function saveSourceTo(text, suggestedName, host, extension = '.vex', options = {}) {
+    const target = options.target ?? null;
+    const ask = options.ask === true;
     const ext = checkExtension(extension);
     const bytes = encodeSource(text);
     if (bytes.length > MAX_SOURCE_BYTES) throw new Error(SAVE_TOO_LARGE_MESSAGE);
     const proposed = suggestedFileName(suggestedName, ext);
 
     const bridge = findBridge(host);
-    if (bridge) return saveWithBridge(bridge, bytes, proposed, ext);
+    if (bridge) return saveWithBridge(bridge, bytes, proposed, ext, target, ask);
+    if (target !== null && typeof target === 'object' && !ask) return writeToHandle(target, bytes, true);
     if (typeof host.showSaveFilePicker === 'function') {
         const picker = /** @type {SaveFilePicker} */ (host.showSaveFilePicker.bind(host));
         return saveWithPicker(picker, bytes, proposed, ext);
     }
-    return saveWithDownload(host, bytes, proposed, ext);
+    const name = saveWithDownload(host, bytes, proposed, ext);
+    return name === null ? null : { name, target: null };
 }

@@ -2,13 +2,28 @@
 // bundle and bridge, with the page that `make build` assembled. Prints one line per check and
 // "N passed, N failed"; exits non-zero when a check fails.
 //
-//   vex_host_driver [--screenshot FILE]   the workbench checks, then closes the window
-//   vex_host_driver --after-restart       what the first run stored in local storage is still there
+//   vex_host_driver [--screenshot FILE] [--full DIR --read-only DIR]
+//                                         the workbench checks, then closes the window; DIR are a
+//                                         filled 64 KiB file system and a read-only one, each
+//                                         holding one program (tiny.vex, locked.vex)
+//   vex_host_driver --after-restart       what the first run stored in local storage is still
+//                                         there; a dead page reloads; a stopped page still closes
+//   vex_host_driver --idle-cpu on-demand|never
+//                                         prints the page process's CPU while idle with the caret
+//                                         blinking, under the given compositing policy (a figure,
+//                                         not a check)
+//   vex_host_driver --desktop-open FIRST SECOND
+//                                         the workbench as the session's one instance: `gio open`
+//                                         of each file (the desktop's own way, through the
+//                                         installed entry) must bring it to this window
 //
 // The page's stored settings go to $XDG_DATA_HOME, which the caller points at a fresh folder.
 
+#include <dirent.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -18,13 +33,17 @@
 #include <vector>
 
 #include "app_config.hpp"
+#include "application.hpp"
 #include "command_bridge.hpp"
 #include "main_window.hpp"
+#include "navigation.hpp"
+#include "open_command.hpp"
 #include "page_dialogs.hpp"
 #include "save_command.hpp"
 #include "save_file.hpp"
 #include "startup.hpp"
 #include "web_context.hpp"
+#include "window_files.hpp"
 
 using namespace vex::host;
 
@@ -311,7 +330,8 @@ void checkBridge(Workbench& bench) {
 void checkSave(Workbench& bench, const std::string& folder) {
     const std::string start =
         "window.saved = window.vexBridge.invoke('save_source_native', {suggestedName: 'φάκελος/πρόγραμμα.vex',"
-        " extension: '.vex', bytes: BYTES}).then((name) => ({name}), (error) => ({error})); return true;";
+        " extension: '.vex', bytes: BYTES}).then((saved) => ({name: saved && saved.name}), (error) => ({error}));"
+        "return true;";
     auto startSave = [&](const std::string& bytes) {
         std::string script = start;
         script.replace(script.find("BYTES"), 5, bytes);
@@ -431,8 +451,8 @@ void checkRuns(Workbench& bench) {
 }
 
 // Real key presses, so that the page counts as touched by the user.
-void typeKey(WebKitWebView* view, guint keyval) {
-    GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(view));
+void typeKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers = static_cast<GdkModifierType>(0)) {
+    GdkWindow* target = gtk_widget_get_window(widget);
     GdkDisplay* display = gdk_window_get_display(target);
     GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
     GdkKeymapKey* keys = nullptr;
@@ -444,6 +464,7 @@ void typeKey(WebKitWebView* view, guint keyval) {
         event->key.send_event = TRUE;
         event->key.time = GDK_CURRENT_TIME;
         event->key.keyval = keyval;
+        event->key.state = modifiers;
         event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
         gdk_event_set_device(event, keyboard);
         gtk_main_do_event(event);
@@ -459,7 +480,7 @@ void checkClose(Workbench& bench) {
         "document.getElementById('glossa').click(); const code = document.getElementById('code');"
         "code.focus(); code.setSelectionRange(code.value.length, code.value.length); return true;");
     const std::string before = bench.eval("return document.getElementById('code').value.length;");
-    typeKey(bench.view(), GDK_KEY_x);
+    typeKey(GTK_WIDGET(bench.view()), GDK_KEY_x);
     waitUntil([&] { return bench.eval("return document.getElementById('code').value.length;") != before; });
     check(waitUntil([&] { return bench.eval(kHoldsDrafts) == "true"; }), "unsaved work is kept as a draft");
 
@@ -481,15 +502,482 @@ void checkClose(Workbench& bench) {
     check(waitUntil([&] { return bench.window() == nullptr; }), "leaving without saving closes the window");
 }
 
+
+// ---- Files from the desktop, saving in place, the texts window, a page that dies or stops ----
+
+constexpr const char* kDiscardQuestion =
+    "Υπάρχουν μη αποθηκευμένες αλλαγές στον Κώδικα ή στο Αρχείο εισόδου. Να απορριφθούν;";
+
+// Answers the page's question `text` whenever it is asked, from inside the loop that waits.
+class Answerer {
+public:
+    Answerer(const char* text, int response) : text_(text), response_(response) {
+        source_ = g_timeout_add(20, answer, this);
+    }
+    ~Answerer() { g_source_remove(source_); }
+    int asked() const { return asked_; }
+
+private:
+    static gboolean answer(gpointer data) {
+        auto* self = static_cast<Answerer*>(data);
+        if (GtkDialog* question = messageDialog(self->text_)) {
+            self->asked_++;
+            gtk_dialog_response(question, self->response_);
+        }
+        return G_SOURCE_CONTINUE;
+    }
+    const char* text_;
+    int response_;
+    int asked_ = 0;
+    guint source_ = 0;
+};
+
+std::string field(Workbench& bench, const char* id) {
+    return bench.eval(std::string("return document.getElementById('") + id + "').value;");
+}
+
+std::string shown(Workbench& bench, const char* id) {
+    return bench.eval(std::string("const e = document.getElementById('") + id + "'); return e.hidden ? '' : e.textContent;");
+}
+
+void setCode(Workbench& bench, const std::string& code) {
+    bench.eval("const code = document.getElementById('code'); code.value = " + quoted(code) +
+               "; code.dispatchEvent(new Event('input', {bubbles: true})); return true;");
+}
+
+void press(Workbench& bench, const char* id) {
+    bench.eval(std::string("document.getElementById('") + id + "').click(); return true;");
+}
+
+// The text of a file the page saved: UTF-16LE after its byte-order mark.
+std::string savedText(const std::string& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0) return "(not the page's encoding) " + bytes;
+    g_autofree char* text = g_convert(bytes.data() + 2, static_cast<gssize>(bytes.size() - 2), "UTF-8", "UTF-16LE",
+                                      nullptr, nullptr, nullptr);
+    return text != nullptr ? text : "(not UTF-16)";
+}
+
+void writeUtf16(const std::string& path, const std::string& text) {
+    gsize length = 0;
+    g_autofree char* units = g_convert(text.data(), static_cast<gssize>(text.size()), "UTF-16LE", "UTF-8", nullptr,
+                                       &length, nullptr);
+    g_file_set_contents(path.c_str(), (std::string("\xFF\xFE") + std::string(units, length)).c_str(),
+                        static_cast<gssize>(length + 2), nullptr);
+}
+
+const std::string kExercise = "ΠΡΟΓΡΑΜΜΑ Άσκηση\r\nΜΕΤΑΒΛΗΤΕΣ\r\n  ΑΚΕΡΑΙΕΣ: x\r\nΑΡΧΗ\r\n  ΔΙΑΒΑΣΕ x\r\n"
+                              "  ΓΡΑΨΕ x\r\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\r\n!ArxeioEisodou\r\n42\r\n";
+
+// A file given on the command line or by the file manager, as GtkApplication hands it over.
+void checkOpenFromDesktop(Workbench& bench, const std::string& folder) {
+    const std::string exercise = folder + "/askisi.vex";
+    writeUtf16(exercise, kExercise);
+    {
+        // The runs before left unsaved ΓΛΩΣΣΑ work: the page asks, as New does.
+        Answerer discard(kDiscardQuestion, GTK_RESPONSE_OK);
+        openInWindow(bench.window(), exercise);
+        waitUntil([&] { return shown(bench, "status") == quoted("Άνοιξε: askisi.vex"); });
+        check(discard.asked() == 1, "a file given to the window asks about unsaved work first");
+    }
+    expectEqual(field(bench, "code"),
+                quoted("ΠΡΟΓΡΑΜΜΑ Άσκηση\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: x\nΑΡΧΗ\n  ΔΙΑΒΑΣΕ x\n  ΓΡΑΨΕ x\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ"),
+                "a UTF-16 file given to the window shows its code");
+    expectEqual(field(bench, "input-data"), quoted("42\n"), "and its input data");
+
+    // Declining keeps the pupil's work.
+    setCode(bench, "ΠΡΟΓΡΑΜΜΑ Δικό\nΑΡΧΗ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ");
+    const std::string other = folder + "/allo.vex";
+    writeUtf16(other, "ΠΡΟΓΡΑΜΜΑ Άλλο\r\nΑΡΧΗ\r\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\r\n");
+    {
+        Answerer keep(kDiscardQuestion, GTK_RESPONSE_CANCEL);
+        openInWindow(bench.window(), other);
+        waitUntil([&] { return keep.asked() > 0; });
+        bench.eval("await new Promise((done) => setTimeout(done, 0)); return true;");
+        check(keep.asked() == 1 && field(bench, "code").find("Δικό") != std::string::npos,
+              "declining the question keeps the work on screen");
+    }
+
+    // The page's own messages for a file it cannot open.
+    const std::string bad = folder + "/xwris-glossa.txt";
+    g_file_set_contents(bad.c_str(), "abc\n", -1, nullptr);
+    openInWindow(bench.window(), bad);
+    waitUntil([&] { return shown(bench, "error") != quoted(""); });
+    expectEqual(shown(bench, "error"),
+                quoted("Δεν αναγνωρίστηκε η γλώσσα. Επίλεξε αρχείο .vex για ΓΛΩΣΣΑ ή .psg για Ψευδογλώσσα."),
+                "a file the page cannot open gets the page's own message");
+    openInWindow(bench.window(), folder + "/no-such-file.vex");
+    waitUntil([&] { return shown(bench, "error").find("άνοιγμα") != std::string::npos; });
+    expectEqual(shown(bench, "error"), quoted("Δεν ήταν δυνατό το άνοιγμα του αρχείου."),
+                "a missing file is reported as the page reports an unreadable one");
+    g_remove(bad.c_str());
+    g_remove(other.c_str());
+}
+
+// «Αποθήκευση» writes the opened file again without a dialog; «Αποθήκευση ως…» always asks.
+void checkSaveInPlace(Workbench& bench, const std::string& folder) {
+    const std::string exercise = folder + "/askisi.vex";
+    {
+        Answerer discard(kDiscardQuestion, GTK_RESPONSE_OK);
+        openInWindow(bench.window(), exercise);
+        waitUntil([&] { return field(bench, "code").find("Άσκηση") != std::string::npos; });
+    }
+    bench.eval("document.getElementById('error').hidden = true; return true;");
+    setCode(bench, "ΠΡΟΓΡΑΜΜΑ Λύση\nΑΡΧΗ\n  ΓΡΑΨΕ 1\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ");
+    press(bench, "save");
+    waitUntil([&] { return openChooser() != nullptr || shown(bench, "status") == quoted("Αποθηκεύτηκε: askisi.vex"); });
+    check(openChooser() == nullptr, "saving an opened file asks nothing");
+    expectEqual(shown(bench, "status"), quoted("Αποθηκεύτηκε: askisi.vex"), "the save says where it wrote");
+    expectEqual(savedText(exercise),
+                "ΠΡΟΓΡΑΜΜΑ Λύση\r\nΑΡΧΗ\r\n  ΓΡΑΨΕ 1\r\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\r\n!ArxeioEisodou\r\n42\r\n",
+                "the opened file holds the new code and its input data");
+
+    press(bench, "save-as");
+    check(waitUntil([] { return openChooser() != nullptr; }), "«Αποθήκευση ως…» asks for a name");
+    if (GtkFileChooser* chooser = openChooser()) {
+        g_autofree char* current = gtk_file_chooser_get_current_folder(chooser);
+        expectEqual(current != nullptr ? current : "", folder, "the save dialog starts in the file's folder");
+        OverwriteAnswer none{GTK_RESPONSE_CANCEL};
+        acceptChooser(folder, "antigrafo.vex", none);
+    }
+    waitUntil([&] { return shown(bench, "status") == quoted("Αποθηκεύτηκε: antigrafo.vex"); });
+    expectEqual(shown(bench, "status"), quoted("Αποθηκεύτηκε: antigrafo.vex"), "a save as reports the new name");
+
+    setCode(bench, "ΠΡΟΓΡΑΜΜΑ Δεύτερη\nΑΡΧΗ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ");
+    const std::string copy = folder + "/antigrafo.vex";
+    press(bench, "save");
+    waitUntil([&] { return openChooser() != nullptr || savedText(copy).find("Δεύτερη") != std::string::npos; });
+    check(openChooser() == nullptr && savedText(copy).find("Δεύτερη") != std::string::npos &&
+              savedText(exercise).find("Λύση") != std::string::npos,
+          "after a save as, saving writes the new file in place and leaves the first");
+}
+
+// The desktop's «Άνοιγμα αρχείου» is the system's dialog with the source files' filter.
+void checkOpenDialog(Workbench& bench, const std::string& folder) {
+    press(bench, "open");
+    check(waitUntil([] { return openChooser() != nullptr; }), "«Άνοιγμα αρχείου» shows the system's open dialog");
+    GtkFileChooser* chooser = openChooser();
+    if (chooser == nullptr) return;
+    std::string names;
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    for (GSList* item = filters; item != nullptr; item = item->next) {
+        names += std::string(names.empty() ? "" : ", ") + gtk_file_filter_get_name(GTK_FILE_FILTER(item->data));
+    }
+    g_slist_free(filters);
+    expectEqual(names, std::string(kOpenFilterName) + ", " + kAllFilesName, "the open dialog has the two filters");
+    GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+    expectEqual(current != nullptr ? gtk_file_filter_get_name(current) : "", kOpenFilterName,
+                "the source files' filter is chosen");
+    if (current != nullptr) {
+        auto shows = [&](const char* name) {
+            GtkFileFilterInfo info{};
+            info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+            info.display_name = name;
+            return gtk_file_filter_filter(current, &info);
+        };
+        check(shows("a.vex") && shows("B.PSG") && shows("c.txt") && shows("δ.γλώσσα") && !shows("e.png"),
+              "the filter shows .vex, .psg, .txt and .γλώσσα files");
+    }
+    waitUntil([&] {
+        g_autofree char* where = gtk_file_chooser_get_current_folder(chooser);
+        return where != nullptr && folder == where;
+    });
+    g_autofree char* where = gtk_file_chooser_get_current_folder(chooser);
+    expectEqual(where != nullptr ? where : "", folder, "the open dialog starts in the current file's folder");
+
+    gtk_file_chooser_select_filename(chooser, (folder + "/askisi.vex").c_str());
+    waitUntil([&] {
+        g_autofree char* chosen = gtk_file_chooser_get_filename(chooser);
+        return chosen != nullptr;
+    });
+    {
+        Answerer discard(kDiscardQuestion, GTK_RESPONSE_OK);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+        waitUntil([&] { return shown(bench, "status") == quoted("Άνοιξε: askisi.vex"); });
+    }
+    expectEqual(shown(bench, "status"), quoted("Άνοιξε: askisi.vex"), "the chosen file opens in the page");
+}
+
+// A save that fails says why in Greek and leaves the old bytes; a later good save clears it.
+void checkSaveFailures(Workbench& bench, const std::string& full, const std::string& readOnly) {
+    if (full.empty() || readOnly.empty()) {
+        std::printf("# the failing saves were not tried: no small or read-only file system was given\n");
+        return;
+    }
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {readOnly + "/locked.vex", "ο φάκελος είναι μόνο για ανάγνωση"},
+        {full + "/tiny.vex", "ο δίσκος είναι γεμάτος"},
+    };
+    for (const Case& test : cases) {
+        const std::string before = readFile(test.path);
+        {
+            Answerer discard(kDiscardQuestion, GTK_RESPONSE_OK);
+            openInWindow(bench.window(), test.path);
+            waitUntil([&] { return shown(bench, "status").find("Άνοιξε") != std::string::npos; });
+        }
+        std::string code = "ΠΡΟΓΡΑΜΜΑ Μεγάλο\nΑΡΧΗ\n";
+        for (int i = 0; i < 400; ++i) code += "  ΓΡΑΨΕ 'γραμμή " + std::to_string(i) + "'\n";
+        setCode(bench, code + "ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ");
+        press(bench, "save");
+        waitUntil([&] { return shown(bench, "error") != quoted(""); });
+        const std::string name = displayName(test.path);
+        expectEqual(shown(bench, "error"),
+                    quoted("Το αρχείο «" + name + "» δεν αποθηκεύτηκε: " + test.reason +
+                           ". Το αρχείο που υπήρχε έμεινε όπως ήταν."),
+                    std::string("a failed save names the file and the reason: ") + test.reason);
+        check(readFile(test.path) == before, "the failed save leaves the old bytes: " + name);
+    }
+    // The message as the pupil sees it, in both themes; the dark one stays for the restart.
+    snapshot(bench, "-save-failed");
+    press(bench, "theme-toggle");
+    snapshot(bench, "-save-failed-dark");
+    // Room again on the full file system: the same save goes through and the message goes away.
+    g_remove((full + "/filler").c_str());
+    press(bench, "save");
+    waitUntil([&] { return shown(bench, "status") == quoted("Αποθηκεύτηκε: tiny.vex"); });
+    check(shown(bench, "error") == quoted("") && savedText(full + "/tiny.vex").find("Μεγάλο") != std::string::npos,
+          "a later good save clears the earlier error", shown(bench, "error"));
+    snapshot(bench, "-saved");
+}
+
+// The licence and notices window: over the workbench, closed by Esc and Ctrl+W, a plain title,
+// and its link back to the workbench works.
+void checkTextWindow(Workbench& bench) {
+    auto open = [&](const char* href) {
+        bench.eval(std::string("const a = document.createElement('a'); a.href = '") + href +
+                   "'; a.target = '_blank'; document.body.append(a); a.click(); a.remove(); return true;");
+        waitUntil([&] { return textWindow(bench.window()) != nullptr; });
+        GtkWindow* texts = textWindow(bench.window());
+        if (texts == nullptr) return texts;
+        auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(texts)));
+        waitUntil([&] { return pageIdle(view) && gtk_widget_get_mapped(GTK_WIDGET(texts)); });
+        return texts;
+    };
+    GtkWindow* texts = open("NOTICES.html");
+    if (texts == nullptr) {
+        check(false, "the notices open");
+        return;
+    }
+    check(gtk_window_get_transient_for(texts) == bench.window(), "the texts window stands over the workbench");
+    auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(texts)));
+    const std::string title = gtk_window_get_title(texts);
+    expectEqual(title, webkit_web_view_get_title(view) != nullptr ? webkit_web_view_get_title(view) : "(none)",
+                "the texts window has the text's own title");
+
+    // «Επιστροφή στην εφαρμογή»
+    webkit_web_view_load_uri(view, "vex://app/index.html");
+    check(waitUntil([&] { return textWindow(bench.window()) == nullptr; }),
+          "the link back to the workbench closes the texts window");
+
+    struct Key {
+        guint keyval;
+        GdkModifierType modifiers;
+        const char* name;
+    };
+    for (const Key key : {Key{GDK_KEY_Escape, static_cast<GdkModifierType>(0), "Esc"},
+                          Key{GDK_KEY_w, GDK_CONTROL_MASK, "Ctrl+W"}}) {
+        texts = open("LICENSE-MIT.txt");
+        if (texts == nullptr) continue;
+        if (key.keyval == GDK_KEY_Escape) expectEqual(gtk_window_get_title(texts), "LICENSE-MIT.txt", "a plain text is titled by its file");
+        typeKey(GTK_WIDGET(texts), key.keyval, key.modifiers);
+        check(waitUntil([&] { return textWindow(bench.window()) == nullptr; }),
+              std::string(key.name) + " closes the texts window");
+    }
+}
+
+// With no mail program, a mail link shows its address instead of doing nothing.
+void checkMailWithoutProgram(Workbench& bench) {
+    g_autoptr(GAppInfo) mail = g_app_info_get_default_for_uri_scheme("mailto");
+    if (mail != nullptr) {
+        std::printf("# the mail link's fallback was not tried: this machine has a mail program\n");
+        return;
+    }
+    openWithSystem(bench.window(), "mailto:vex@example.org?subject=VEX");
+    check(waitUntil([] { return messageDialog(kNoMailProgramTitle) != nullptr; }),
+          "a mail link with no mail program says so");
+    GtkDialog* dialog = messageDialog(kNoMailProgramTitle);
+    if (dialog == nullptr) return;
+    std::string address;
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList* item = children; item != nullptr; item = item->next) {
+        if (GTK_IS_ENTRY(item->data)) address = gtk_entry_get_text(GTK_ENTRY(item->data));
+    }
+    g_list_free(children);
+    expectEqual(address, "vex@example.org", "and shows the address to copy");
+    gtk_dialog_response(dialog, GTK_RESPONSE_CLOSE);
+}
+
+// The page's web processes: the children of this process that WebKit started for pages.
+std::vector<pid_t> webProcesses() {
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return found;
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        const std::string stat = readFile(std::string("/proc/") + entry->d_name + "/stat");
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string name = stat.substr(open + 1, close - open - 1);
+        int parent = 0;
+        std::sscanf(stat.c_str() + close + 2, "%*c %d", &parent);
+        if (parent == getpid() && name.starts_with("WebKitWebProces")) found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+void checkPageProcessDeath(Workbench& bench) {
+    bench.eval("window.beforeDeath = true; return true;");
+    const std::vector<pid_t> pages = webProcesses();
+    check(!pages.empty(), "the page's web process is found");
+    for (const pid_t pid : pages) kill(pid, SIGKILL);
+    check(waitUntil([&] {
+              return pageIdle(bench.view()) &&
+                     bench.eval("return window.beforeDeath === undefined && document.readyState;") == "\"complete\"";
+          }),
+          "the window reloads the page when its process dies");
+}
+
+void checkStoppedPageCloses(WebKitWebContext* web, GList* icons) {
+    Workbench bench(web, icons);
+    waitUntil([&] { return pageIdle(bench.view()) && bench.eval("return document.readyState;") == "\"complete\""; });
+    const std::vector<pid_t> pages = webProcesses();
+    for (const pid_t pid : pages) kill(pid, SIGSTOP);
+    gtk_window_close(bench.window());
+    const bool asked = waitUntil([] { return messageDialog(kUnresponsiveTitle) != nullptr; });
+    check(asked, "a stopped page's window asks the host's own question");
+    if (GtkDialog* question = messageDialog(kUnresponsiveTitle)) gtk_dialog_response(question, GTK_RESPONSE_OK);
+    check(waitUntil([&] { return bench.window() == nullptr; }), "and closes without saving when told");
+    for (const pid_t pid : pages) kill(pid, SIGKILL);
+}
+
+// The CPU time (user and system, in clock ticks) of the given processes.
+long long cpuTicks(const std::vector<pid_t>& pids) {
+    long long total = 0;
+    for (const pid_t pid : pids) {
+        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        unsigned long user = 0, system = 0;
+        std::sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system);
+        total += static_cast<long long>(user + system);
+    }
+    return total;
+}
+
+int measureIdleCpu(WebKitWebContext* web, GList* icons, const std::string& policy) {
+    Workbench bench(web, icons);
+    WebKitSettings* settings = webkit_web_view_get_settings(bench.view());
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, policy == "never" ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER : WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
+    webkit_web_view_reload(bench.view());
+    waitUntil([&] { return pageIdle(bench.view()) && bench.eval("return document.readyState;") == "\"complete\""; });
+    bench.eval("const code = document.getElementById('code'); code.focus(); return document.activeElement === code;");
+    // Settle, then measure for a while with nothing but the caret moving.
+    const auto spin = [](gint64 micros) {
+        const gint64 end = g_get_monotonic_time() + micros;
+        while (g_get_monotonic_time() < end) {
+            g_main_context_iteration(nullptr, FALSE);
+            g_usleep(5000);
+        }
+    };
+    spin(3 * G_USEC_PER_SEC);
+    const std::vector<pid_t> pages = webProcesses();
+    const long long before = cpuTicks(pages);
+    const gint64 start = g_get_monotonic_time();
+    spin(20 * G_USEC_PER_SEC);
+    const double seconds = static_cast<double>(g_get_monotonic_time() - start) / G_USEC_PER_SEC;
+    const double used = static_cast<double>(cpuTicks(pages) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("idle page process CPU, compositing %s: %.2f%% of one core over %.0f s\n", policy.c_str(),
+                100.0 * used / seconds, seconds);
+
+    // And whether the page is slower for it: a run that fills the console, and scrolling it.
+    const gint64 runStart = g_get_monotonic_time();
+    const std::string run = runProgram(bench, "glossa",
+                                       "ΠΡΟΓΡΑΜΜΑ Π\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: i\nΑΡΧΗ\n  ΓΙΑ i ΑΠΟ 1 ΜΕΧΡΙ 20000\n"
+                                       "    ΓΡΑΨΕ 'γραμμή ', i\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n");
+    const double runSeconds = static_cast<double>(g_get_monotonic_time() - runStart) / G_USEC_PER_SEC;
+    const std::string scrolled = bench.eval(
+        "const out = document.getElementById('output'); const start = performance.now();"
+        "for (let i = 0; i < 60; i++) { out.scrollTop = i * 400; await new Promise(requestAnimationFrame); }"
+        "return Math.round(performance.now() - start);");
+    std::printf("compositing %s: 20000 lines printed and shown in %.2f s (%s), 60 scrolled frames in %s ms\n",
+                policy.c_str(), runSeconds, run.substr(0, 16).c_str(), scrolled.c_str());
+    return 0;
+}
+
+// Opens a file the way the file manager does, in a process of its own.
+void desktopOpen(const std::string& path) {
+    const char* argv[] = {"gio", "open", path.c_str(), nullptr};
+    g_autoptr(GError) error = nullptr;
+    if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                       &error)) {
+        check(false, "gio open " + path, error->message);
+    }
+}
+
+int checkDesktopOpen(WebKitWebContext* web, GList* icons, const std::string& first, const std::string& second) {
+    g_autoptr(GtkApplication) application = createApplication(web, icons, WindowServices{openWithSystem});
+    g_autoptr(GError) error = nullptr;
+    const bool registered = g_application_register(G_APPLICATION(application), nullptr, &error);
+    check(registered && !g_application_get_is_remote(G_APPLICATION(application)),
+          "the workbench is the session's one instance", error != nullptr ? error->message : "another one runs");
+    g_application_activate(G_APPLICATION(application));
+    GtkWindow* window = applicationWindow(application);
+    if (window == nullptr) return 1;
+    WebKitWebView* view = mainWebView(window);
+    waitUntil([&] { return pageIdle(view) && evaluate(view, "return document.readyState;") == "\"complete\""; });
+    auto value = [&](const char* id) {
+        return evaluate(view, std::string("return document.getElementById('") + id + "').value;");
+    };
+
+    desktopOpen(first);
+    check(waitUntil([&] { return value("code").find("Άσκηση") != std::string::npos; }),
+          "a .vex file opened from the desktop shows its code in the window", value("code"));
+    expectEqual(value("input-data"), quoted("42\n"), "and its input data");
+    evaluate(view, "const code = document.getElementById('code'); code.value += '\\n'; "
+                   "code.dispatchEvent(new Event('input', {bubbles: true})); return true;");
+
+    int asked = 0;
+    {
+        Answerer discard(kDiscardQuestion, GTK_RESPONSE_OK);
+        desktopOpen(second);
+        waitUntil([&] { return value("code").find("Δεύτερο") != std::string::npos; });
+        asked = discard.asked();
+    }
+    check(asked == 1, "a second start with another file asks about the unsaved work in the same window");
+    check(value("code").find("Δεύτερο") != std::string::npos && toplevels().size() == 1,
+          "and opens the file there, in the one window", value("code"));
+    gtk_widget_destroy(GTK_WIDGET(window));
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool afterRestart = argc > 1 && std::strcmp(argv[1], "--after-restart") == 0;
-    if (argc > 2 && std::strcmp(argv[1], "--screenshot") == 0) screenshotFile = argv[2];
+    std::string fullFolder;
+    std::string readOnlyFolder;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--screenshot") == 0) screenshotFile = argv[i + 1];
+        if (std::strcmp(argv[i], "--full") == 0) fullFolder = argv[i + 1];
+        if (std::strcmp(argv[i], "--read-only") == 0) readOnlyFolder = argv[i + 1];
+    }
 
     AppContext context = buildAppContextOrExit();
     if (!gtk_init_check(&argc, &argv)) failStart(kStartFailureMessage);
     g_autoptr(WebKitWebContext) web = createWebContext(context.dataDirectory, context.cacheDirectory);
+    if (argc > 2 && std::strcmp(argv[1], "--idle-cpu") == 0) return measureIdleCpu(web, context.icons, argv[2]);
+    if (argc > 3 && std::strcmp(argv[1], "--desktop-open") == 0) {
+        return checkDesktopOpen(web, context.icons, argv[2], argv[3]);
+    }
 
     Workbench bench(web, context.icons);
     check(waitUntil(
@@ -503,10 +991,23 @@ int main(int argc, char** argv) {
         // Leaving without saving was a clean end: its drafts went with it, nothing comes back.
         expectEqual(bench.eval(kHoldsDrafts) + " " + bench.eval("return document.querySelector('.drafts-notice') === null;"),
                     "false true", "leaving without saving left no drafts to restore");
+        GdkRGBA shown;
+        GdkRGBA page;
+        webkit_web_view_get_background_color(bench.view(), &shown);
+        const std::string css = bench.eval("return getComputedStyle(document.body).backgroundColor;");
+        // Compared as eight-bit channels, as the view keeps them.
+        g_autofree char* colour = gdk_rgba_to_string(&shown);
+        g_autofree char* expected = gdk_rgba_parse(&page, css.substr(1, css.size() - 2).c_str()) ? gdk_rgba_to_string(&page)
+                                                                                                 : g_strdup(css.c_str());
+        expectEqual(colour, expected, "the view starts in the page's own background, kept from the last close");
+        expectEqual(bench.eval("return document.documentElement.dataset.theme;"), "\"dark\"",
+                    "the dark theme chosen before the restart is back");
+        checkPageProcessDeath(bench);
         gtk_window_close(bench.window());
         check(waitUntil([&] { return bench.window() == nullptr || messageDialog(kLeaveTitle) != nullptr; }) &&
                   bench.window() == nullptr,
               "closing an untouched workbench asks nothing");
+        checkStoppedPageCloses(web, context.icons);
     } else {
         g_autofree char* folder = g_dir_make_tmp("vex-host-save-XXXXXX", nullptr);
         checkWindow(bench);
@@ -515,11 +1016,20 @@ int main(int argc, char** argv) {
         checkSave(bench, folder);
         checkLinks(bench);
         checkRuns(bench);
+        checkOpenFromDesktop(bench, folder);
+        checkSaveInPlace(bench, folder);
+        checkOpenDialog(bench, folder);
+        checkSaveFailures(bench, fullFolder, readOnlyFolder);
+        if (fullFolder.empty() || readOnlyFolder.empty()) press(bench, "theme-toggle");
+        checkTextWindow(bench);
+        checkMailWithoutProgram(bench);
         snapshot(bench, "");
         bench.eval(std::string("localStorage.setItem('") + kStoredKey + "', " + quoted(kStoredValue) +
                    "); return true;");
         checkClose(bench);
-        g_remove((std::string(folder) + "/askisi").c_str());
+        for (const char* name : {"askisi", "askisi.vex", "antigrafo.vex"}) {
+            g_remove((std::string(folder) + "/" + name).c_str());
+        }
         g_rmdir(folder);
     }
     // Let the view's processes finish their work as the real application does when it quits.

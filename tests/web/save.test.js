@@ -6,6 +6,7 @@ import {
     suggestedFileName,
     encodeSource,
     saveSource,
+    saveSourceTo,
     BRIDGE_NAME,
     FILE_NAME_MESSAGE,
     SAVE_TOO_LARGE_MESSAGE,
@@ -241,15 +242,55 @@ test('the picker: cancelling gives null; other failures reach the caller, abando
     const refused = fakeHost({ picker: failWith('SecurityError') });
     await assert.rejects(saveSource('a', 'p.vex', refused), { name: 'SecurityError' });
 
-    for (const [failure, message] of [
+    // A failed write is a Greek sentence naming the file, with the browser's reason.
+    for (const [failure, reason] of [
         [{ failWrite: true }, 'disk full'],
         [{ failClose: true }, 'close failed'],
         [{ failWrite: true, failAbort: true }, 'disk full'],
     ]) {
         const { picker, file } = pickerWith(failure);
+        const message = `Το αρχείο «chosen.vex» δεν αποθηκεύτηκε: σφάλμα του περιηγητή (${reason}).`;
         await assert.rejects(saveSource('a', 'p.vex', fakeHost({ picker })), { message }, JSON.stringify(failure));
         assert.ok(file.aborted, 'the write is abandoned');
     }
+});
+
+test('saving again writes the same file in place; saving as always asks', async () => {
+    // The desktop host: the number of the window's file goes back with the next save.
+    const answers = [{ name: 'askisi.vex', file: 3 }, { name: 'askisi.vex', file: 3 }, { name: 'neo.vex', file: 4 }];
+    const host = fakeHost({ bridge: async () => answers.shift() });
+    const first = await saveSourceTo('a', 'p.vex', host, '.vex');
+    assert.deepEqual(first, { name: 'askisi.vex', target: 3 });
+    await saveSourceTo('b', 'askisi.vex', host, '.vex', { target: first.target });
+    const as = await saveSourceTo('c', 'askisi.vex', host, '.vex', { target: first.target, ask: true });
+    assert.deepEqual(as, { name: 'neo.vex', target: 4 });
+    assert.deepEqual(
+        host.log.invoked.map(({ args }) => [args.file, args.ask]),
+        [[undefined, undefined], [3, undefined], [3, true]],
+    );
+
+    // A browser with a picker: its handle is written again without showing the picker.
+    const { picker, file } = pickerWith();
+    const browser = fakeHost({ picker });
+    const saved = await saveSourceTo('x', 'p.vex', browser, '.vex');
+    assert.equal(saved?.name, 'chosen.vex');
+    const again = await saveSourceTo('y', 'p.vex', browser, '.vex', { target: saved?.target });
+    assert.equal(again?.target, saved?.target);
+    assert.equal(browser.log.pickerOptions.length, 1, 'the picker is shown once');
+    assert.deepEqual([...file.written[1]], [...encodeSource('y')]);
+    await saveSourceTo('z', 'p.vex', browser, '.vex', { target: saved?.target, ask: true });
+    assert.equal(browser.log.pickerOptions.length, 2, 'saving as shows the picker again');
+
+    // A handle that fails in place: the sentence says the old file is untouched.
+    const failing = pickerWith({ failWrite: true });
+    const handle = await failing.picker();
+    await assert.rejects(saveSourceTo('a', 'p.vex', fakeHost({}), '.vex', { target: handle }), {
+        message: 'Το αρχείο «chosen.vex» δεν αποθηκεύτηκε: σφάλμα του περιηγητή (disk full). ' +
+            'Το αρχείο που υπήρχε έμεινε όπως ήταν.',
+    });
+
+    // A download cannot be written again: it has no target.
+    assert.deepEqual(await saveSourceTo('a', 'p.vex', fakeHost({ promptAnswer: 'x' })), { name: 'x.vex', target: null });
 });
 
 test('without a picker the name is asked for and the bytes are downloaded', async () => {

@@ -168,6 +168,15 @@ test('Save downloads the exact bytes: FF FE, UTF-16LE, CR LF and the marker befo
     'Η γραμμή 2 του κώδικα είναι το σημάδι !ArxeioEisodou· άλλαξέ τη για να αποθηκευτεί σωστά.',
   );
   assert.equal(prompts.length, 2);
+
+  // The next good save, here through «Αποθήκευση ως…», says so and clears the message.
+  await setCode(page, GLOSSA);
+  const third = page.waitForEvent('download');
+  await page.click('#save-as');
+  await third;
+  assert.equal(prompts.length, 3);
+  assert.equal(await page.textContent('#status'), 'Αποθηκεύτηκε: άσκηση 1.vex');
+  assert.equal(await page.isHidden('#error'), true);
   await page.close();
 });
 
