@@ -27,6 +27,7 @@ import { initVariablesPanel, renderVariables, resetVariables, updateCondition } 
 import { readSetting, writeSetting } from './storage.js';
 import { setSymbolText } from './glyphs.js';
 import { createConsole } from './console-output.js';
+import { bindPageKeys, bindTitle } from './shortcuts.js';
 
 /** @typedef {'glossa' | 'pseudo'} Mode */
 /** @typedef {'read' | 'data' | 'enter'} InputKind */
@@ -787,6 +788,7 @@ function setMode(next) {
   }
   ui.modeLabel.textContent = MODE_NAMES[next];
   position();
+  showTitle();
 }
 
 function hasUnsavedChanges() {
@@ -821,6 +823,7 @@ function newProgram() {
   app.drafts[app.mode] = '';
   app.inputDrafts[app.mode] = '';
   app.unsaved.markClean(app.mode, '', '');
+  showTitle();
   app.queuedInput = [];
   app.queuedIndex = 0;
   clearExecution();
@@ -877,6 +880,7 @@ async function openChosenFile() {
   app.filenames[mode] = file.name;
   app.unsaved.markClean(mode, parts.code, parts.input);
   app.drafts[mode] = parts.code;
+  showTitle();
   showEditorTab('code');
   hideError();
   state(`Άνοιξε: ${file.name}`, false);
@@ -898,12 +902,16 @@ async function saveProgram() {
     if (!name) return;
     app.filenames[mode] = name;
     app.unsaved.markClean(mode, code, input);
+    showTitle();
   } catch (error) {
     report(messageOf(error) || MESSAGES.saveFailed);
   }
 }
 
 // ---- View ----------------------------------------------------------------------------------
+
+/** Writes the document's title from the current file (set up at start). */
+let showTitle = () => {};
 
 /** @param {string} theme */
 function setTheme(theme) {
@@ -1158,7 +1166,10 @@ function start() {
       onToggleBreakpoint: toggleBreakpoint,
     }),
   );
+  showTitle = bindTitle(() => ({ name: app.filenames[app.mode], unsaved: hasUnsavedChanges() }));
+  bindPageKeys({ save: ui.save, open: ui.open, newProgram: ui.newButton, blocked: () => ui.aboutDialog.open });
   state(STATUS.ready, false);
+  ui.code.focus({ preventScroll: true });
 }
 
 start();
