@@ -28,7 +28,8 @@ export function zoomLevel() {
 }
 
 /**
- * Sets the zoom to the nearest level and keeps it; the gutters measure the new rows.
+ * Sets the zoom to the nearest level and keeps it. Announced as a resize: the working area
+ * refits the console's lines and the gutters measure the new rows.
  * @param {number} value
  * @param {boolean} [keep] store the level (not when it was just read from the store)
  */
@@ -39,7 +40,7 @@ export function setZoom(value, keep = true) {
   zoom = level;
   document.documentElement.style.setProperty('--zoom', String(level));
   if (keep) writeSetting(ZOOM_KEY, String(level));
-  document.dispatchEvent(new Event('vex:layout'));
+  window.dispatchEvent(new Event('resize'));
 }
 
 /** @param {-1 | 1} direction */

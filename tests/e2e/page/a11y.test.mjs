@@ -1,6 +1,7 @@
-// Accessibility audit of the workbench page with axe-core, in both themes: at rest, paused with
-// the variables shown, and with the about dialog open. No serious or critical violation is
-// allowed, except the colour contrasts that the workbench's palette prescribes (listed below).
+// Accessibility audit of the workbench page with axe-core, in both themes: at rest (also in the
+// smallest window, with the toolbar's «⋯» menu open), paused with the variables shown, and with
+// the about dialog open. No serious or critical violation is allowed, colour contrast included
+// (WCAG AA).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
@@ -8,19 +9,11 @@ import { setCode, workbenchForTests, waitStatus } from './workbench.mjs';
 
 const AXE = fileURLToPath(new URL('../../../node_modules/axe-core/axe.min.js', import.meta.url));
 
-// Text and background pairs of the light palette below 4.5:1, kept as the palette states them.
-const PALETTE_CONTRASTS = new Set([
-  '#728591/#fbfcfd', // small texts of a panel head: status, language name (3.73)
-  '#82909a/#ffffff', // editor foot: hint and caret line (3.27)
-  '#7f8f98/#f3f6f8', // footer (3.07)
-  '#788995/#f2f6f9', // line numbers of the gutters (3.32)
-]);
-
 // The audit's script is injected into the page, which the page's own policy would refuse.
 const bench = workbenchForTests({ bypassCSP: true });
 
 /**
- * Serious and critical violations that the palette does not explain, as readable lines.
+ * Serious and critical violations, as readable lines.
  * @param {import('playwright-core').Page} page
  */
 async function audit(page) {
@@ -37,9 +30,7 @@ async function audit(page) {
         })),
     );
   });
-  return found
-    .filter((v) => !(v.rule === 'color-contrast' && PALETTE_CONTRASTS.has(v.colours)))
-    .map((v) => `${v.rule}: ${v.target} ${v.colours}`.trim());
+  return found.map((v) => `${v.rule}: ${v.target} ${v.colours}`.trim());
 }
 
 const PROGRAM = [
@@ -63,6 +54,11 @@ for (const theme of ['light', 'dark']) {
     if (theme === 'dark') await page.click('#theme-toggle');
     assert.equal(await page.getAttribute('html', 'data-theme'), theme);
     assert.deepEqual(await audit(page), [], 'at rest');
+    await page.setViewportSize({ width: 850, height: 600 });
+    await page.click('#tools-more');
+    assert.deepEqual(await audit(page), [], 'at 850 × 600 with the tools menu open');
+    await page.keyboard.press('Escape');
+    await page.setViewportSize({ width: 1360, height: 900 });
 
     await setCode(page, PROGRAM);
     await page.click('#code-lines .gutter-row[data-line="9"]');
