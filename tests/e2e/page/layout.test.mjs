@@ -199,3 +199,30 @@ test('the «⋯» menu works from the keyboard, closes after a choice and takes 
   assert.deepEqual(await unreachable(page, '.toolbar button, .toolbar select'), []);
   await page.close();
 });
+
+test('←, ≠, ≤ and ≥ stand at the height of the capitals around them, one column wide each', async () => {
+  const page = await bench.open();
+  await page.fill('#code', 'Αν α ≤ β ή δ ≠ Π[i] τότε x ← 3');
+  const sizes = await page.evaluate(async () => {
+    const style = getComputedStyle(/** @type {Element} */ (document.getElementById('code')));
+    const font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    await document.fonts.load(font, '←≠≤≥Π');
+    const context = /** @type {CanvasRenderingContext2D} */ (document.createElement('canvas').getContext('2d'));
+    context.font = font;
+    /** @param {string} text */
+    const measure = (text) => {
+      const metrics = context.measureText(text);
+      return { height: metrics.actualBoundingBoxAscent + metrics.actualBoundingBoxDescent, width: metrics.width };
+    };
+    const capital = measure('Π');
+    return ['←', '≠', '≤', '≥'].map((symbol) => {
+      const size = measure(symbol);
+      return { symbol, height: size.height / capital.height, width: size.width / capital.width };
+    });
+  });
+  for (const { symbol, height, width } of sizes) {
+    assert.ok(height >= 0.95, `${symbol} is ${(height * 100).toFixed(0)} % of a capital's height`);
+    assert.equal(width, 1, `${symbol} takes one column`);
+  }
+  await page.close();
+});
