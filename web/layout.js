@@ -167,6 +167,7 @@ export function updateWorkspaceHeight() {
 // ---- The toolbar's «⋯» menu ----------------------------------------------------------------
 
 const toolsObserver = new MutationObserver(() => fitToolbar());
+let refitWhenClosed = false;
 
 /** Buttons of the tools group in their order: those on the toolbar, then those in the menu. */
 function toolButtons() {
@@ -181,9 +182,14 @@ function toolButtons() {
  * the controller find it as before. Any button added to the tools group takes part.
  */
 export function fitToolbar() {
+  // An open menu stays as the user opened it; the toolbar is fitted again once it closes.
+  if (menu.matches(':popover-open')) {
+    refitWhenClosed = true;
+    return;
+  }
+  refitWhenClosed = false;
   const buttons = toolButtons();
   const focused = document.activeElement;
-  if (menu.matches(':popover-open')) menu.hidePopover();
   tools.append(...buttons.filter((button) => button.parentElement === menu));
   moreBox.hidden = true;
   toolbar.classList.add('toolbar-measuring');
@@ -222,8 +228,11 @@ function bindMenu() {
     if (open) {
       placeMenu();
       focusMenuButton(0);
-    } else if (document.activeElement === document.body || menu.contains(document.activeElement)) {
-      moreButton.focus({ preventScroll: true });
+    } else {
+      if (document.activeElement === document.body || menu.contains(document.activeElement)) {
+        moreButton.focus({ preventScroll: true });
+      }
+      if (refitWhenClosed) fitToolbar();
     }
   });
   menu.addEventListener('keydown', (event) => {

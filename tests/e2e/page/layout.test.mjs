@@ -76,6 +76,11 @@ function headProblems(page) {
   });
 }
 
+/** @param {Page} page */
+function nextFrames(page) {
+  return page.evaluate(() => new Promise((frame) => requestAnimationFrame(() => requestAnimationFrame(frame))));
+}
+
 /**
  * Presses a tool as a user would: through the «⋯» menu when it is gathered there.
  * @param {Page} page
@@ -113,7 +118,7 @@ for (const size of SIZES) {
     for (const stacked of [false, true]) {
       const where = `${stacked ? 'stacked' : 'side by side'} at ${size.width}`;
       if (stacked) await pressTool(page, 'layout-toggle');
-      await page.evaluate(() => new Promise((frame) => requestAnimationFrame(() => requestAnimationFrame(frame))));
+      await nextFrames(page);
       await page.evaluate(() => window.scrollTo(0, 0));
       assert.deepEqual(await unreachable(page, '.toolbar button, .toolbar select'), [], where);
 
@@ -155,6 +160,7 @@ for (const size of SIZES) {
 test('the «⋯» menu works from the keyboard, closes after a choice and takes any tool added to the group', async () => {
   const page = await bench.open();
   await page.setViewportSize({ width: 850, height: 600 });
+  await nextFrames(page);
   const toolbarBoxes = () =>
     page.$$eval('.toolbar button:not([hidden]), .toolbar select', (controls) =>
       controls.map((control) => {
