@@ -48,6 +48,7 @@ const consolePanel = /** @type {HTMLElement} */ (document.querySelector('.consol
 const actions = /** @type {HTMLElement} */ (document.querySelector('.actions'));
 const output = byId('output');
 const code = byId('code');
+const inputData = byId('input-data');
 
 let splitRatio = START_RATIO;
 let stacked = false;
@@ -145,7 +146,8 @@ function fitConsole() {
   }
   const consoleHeight = heightForLines(consolePanel, output, CONSOLE_LINES);
   workspace.style.setProperty('--console-min-height', `${consoleHeight}px`);
-  return consoleHeight + DIVIDER_TRACK + heightForLines(editorPanel, code, EDITOR_LINES);
+  const editor = code.hidden ? inputData : code;
+  return consoleHeight + DIVIDER_TRACK + heightForLines(editorPanel, editor, EDITOR_LINES);
 }
 
 export function updateWorkspaceHeight() {
