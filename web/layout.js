@@ -216,19 +216,21 @@ function focusMenuButton(step) {
   buttons[next].focus();
 }
 
+/** Under its button, right edges aligned, before it is first drawn. */
 function placeMenu() {
   const anchor = moreButton.getBoundingClientRect();
-  const width = menu.getBoundingClientRect().width;
   menu.style.setProperty('top', `${Math.round(anchor.bottom + 4)}px`);
-  menu.style.setProperty('left', `${Math.round(Math.max(8, Math.min(anchor.right - width, window.innerWidth - width - 8)))}px`);
+  menu.style.setProperty('right', `${Math.round(Math.max(8, document.documentElement.clientWidth - anchor.right))}px`);
 }
 
 function bindMenu() {
-  menu.addEventListener('toggle', (event) => {
+  menu.addEventListener('beforetoggle', (event) => {
     const open = /** @type {ToggleEvent} */ (event).newState === 'open';
     moreButton.setAttribute('aria-expanded', String(open));
-    if (open) {
-      placeMenu();
+    if (open) placeMenu();
+  });
+  menu.addEventListener('toggle', (event) => {
+    if (/** @type {ToggleEvent} */ (event).newState === 'open') {
       focusMenuButton(0);
     } else {
       if (document.activeElement === document.body || menu.contains(document.activeElement)) {

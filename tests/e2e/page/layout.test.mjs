@@ -177,14 +177,14 @@ test('the «⋯» menu works from the keyboard, closes after a choice and takes 
   await page.keyboard.press('Enter');
   assert.equal(await page.getAttribute('#tools-more', 'aria-expanded'), 'true');
   const first = await page.$eval('#tools-menu button', (button) => button.id);
-  assert.equal(await page.evaluate(() => document.activeElement?.id), first);
+  await page.waitForFunction((id) => document.activeElement?.id === id, first);
   await page.keyboard.press('ArrowDown');
   const second = await page.$$eval('#tools-menu button', (buttons) => buttons[1].id);
   assert.equal(await page.evaluate(() => document.activeElement?.id), second);
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => document.getElementById('tools-menu')?.matches(':popover-open')), false);
   assert.equal(await page.getAttribute('#tools-more', 'aria-expanded'), 'false');
-  assert.equal(await page.evaluate(() => document.activeElement?.id), 'tools-more');
+  await page.waitForFunction(() => document.activeElement?.id === 'tools-more');
 
   // A gathered tool keeps its handler; the menu closes once it has acted.
   await pressTool(page, 'theme-toggle');
