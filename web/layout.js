@@ -384,7 +384,7 @@ function start() {
   bindDivider();
   bindMenu();
   // Texts of the run controls change with the run (Συνέχεια, Παύση, the step interval).
-  const actionsObserver = new ResizeObserver(() => fitConsole());
+  const actionsObserver = new ResizeObserver(() => updateWorkspaceHeight());
   for (const child of actions.children) actionsObserver.observe(child);
   layoutButton.addEventListener('click', () => setLayout(!stacked));
   fullscreenButton.addEventListener('click', toggleFullscreen);
