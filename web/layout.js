@@ -124,22 +124,28 @@ function actionsRowWidth() {
   return Math.ceil(width + 3);
 }
 
+/** The width the console claims beside the editor (0: none). */
+let consoleClaim = 0;
+
 /**
  * The console's least size. Side by side it claims the width that keeps its run controls on one
  * row, as long as the editor keeps its share beside it; stacked, the height of its controls and
  * eight lines of output.
+ * @param {boolean} keepClaim the window is unchanged: the claim may grow but never shrinks, so
+ *   labels that change with the run (Παύση, Συνέχεια) never move the panels back and forth
  * @returns {number} the stacked arrangement's least height of the whole area (0 side by side)
  */
-function fitConsole() {
+function fitConsole(keepClaim) {
   const oneColumn = stacked || window.innerWidth <= NARROW_WIDTH;
   if (oneColumn || !usable()) {
-    workspace.style.setProperty('--console-min', '0px');
+    consoleClaim = 0;
   } else {
-    const available = workspace.getBoundingClientRect().width - DIVIDER_TRACK;
+    const most = (workspace.getBoundingClientRect().width - DIVIDER_TRACK) * (1 - MIN_EDITOR_SHARE);
     const need = actionsRowWidth();
-    const claim = need <= available * (1 - MIN_EDITOR_SHARE) ? need : 0;
-    workspace.style.setProperty('--console-min', `${claim}px`);
+    const claim = need <= most ? need : 0;
+    consoleClaim = keepClaim && consoleClaim <= most ? Math.max(claim, consoleClaim) : claim;
   }
+  workspace.style.setProperty('--console-min', `${consoleClaim}px`);
   if (!oneColumn || !usable()) {
     workspace.style.setProperty('--console-min-height', '0px');
     return 0;
@@ -150,8 +156,9 @@ function fitConsole() {
   return consoleHeight + DIVIDER_TRACK + heightForLines(editorPanel, editor, EDITOR_LINES);
 }
 
-export function updateWorkspaceHeight() {
-  const least = fitConsole();
+/** @param {boolean} [keepClaim] see fitConsole */
+export function updateWorkspaceHeight(keepClaim = false) {
+  const least = fitConsole(keepClaim);
   if (window.innerWidth <= NARROW_WIDTH || !usable()) {
     workspace.style.removeProperty('--workspace-height');
     shell.style.removeProperty('--workspace-height');
@@ -384,7 +391,7 @@ function start() {
   bindDivider();
   bindMenu();
   // Texts of the run controls change with the run (Συνέχεια, Παύση, the step interval).
-  const actionsObserver = new ResizeObserver(() => updateWorkspaceHeight());
+  const actionsObserver = new ResizeObserver(() => updateWorkspaceHeight(true));
   for (const child of actions.children) actionsObserver.observe(child);
   layoutButton.addEventListener('click', () => setLayout(!stacked));
   fullscreenButton.addEventListener('click', toggleFullscreen);
