@@ -206,6 +206,12 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+// The window's title is the page's: the file's name, marked while it has unsaved changes.
+void onPageTitle(WebKitWebView* view, GParamSpec*, gpointer window) {
+    const char* title = webkit_web_view_get_title(view);
+    gtk_window_set_title(GTK_WINDOW(window), title != nullptr && *title != '\0' ? title : kApplicationTitle);
+}
+
 // The page itself asked to close (window.close()).
 void onPageClose(WebKitWebView*, gpointer data) {
     closeNow(static_cast<MainWindow*>(data));
@@ -299,6 +305,7 @@ GtkWindow* createMainWindow(WebKitWebContext* context, GList* icons, WindowServi
     handlePageDialogs(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onMainPolicy), state);
     g_signal_connect(view, "close", G_CALLBACK(onPageClose), state);
+    g_signal_connect(view, "notify::title", G_CALLBACK(onPageTitle), window);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), state);
     trimPageMenu(view);

@@ -28,6 +28,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".txt": "text/plain; charset=utf-8",
         ".svg": "image/svg+xml",
         ".ttf": "font/ttf",
+        ".otf": "font/otf",
     }
 
     def end_headers(self):

@@ -32,6 +32,7 @@ import { clearLineMarks, lineMarks, markLine } from './line-marks.js';
 import { applyDesktopWords } from './desktop-words.js';
 import { bindGallery } from './gallery.js';
 import { bindDrafts } from './drafts.js';
+import { bindPageKeys, bindTitle } from './shortcuts.js';
 
 /** @typedef {'glossa' | 'pseudo'} Mode */
 /** @typedef {'read' | 'data' | 'enter'} InputKind */
@@ -868,6 +869,7 @@ function setMode(next) {
   }
   ui.modeLabel.textContent = MODE_NAMES[next];
   position();
+  showTitle();
 }
 
 function hasUnsavedChanges() {
@@ -903,6 +905,7 @@ function newProgram() {
   app.inputDrafts[app.mode] = '';
   app.unsaved.markClean(app.mode, '', '');
   app.targets[app.mode] = null;
+  showTitle();
   app.queuedInput = [];
   app.queuedIndex = 0;
   clearExecution();
@@ -965,6 +968,7 @@ async function openSource(file, stopsRun = false) {
   app.targets[mode] = file.target;
   app.unsaved.markClean(mode, parts.code, parts.input);
   app.drafts[mode] = parts.code;
+  showTitle();
   showEditorTab('code');
   hideError();
   state(`Άνοιξε: ${file.name}`, false);
@@ -1003,6 +1007,7 @@ async function saveProgram(asking) {
     // During a run the status keeps the run's state; the title loses its unsaved mark.
     if (!app.run) state(`Αποθηκεύτηκε: ${saved.name}`, false, 'done');
     drafts?.changed();
+    showTitle();
   } catch (error) {
     reportFileProblem(messageOf(error) || MESSAGES.saveFailed);
   }
@@ -1022,6 +1027,9 @@ function chooseFile() {
 }
 
 // ---- View ----------------------------------------------------------------------------------
+
+/** Writes the document's title from the current file (set up at start). */
+let showTitle = () => {};
 
 /** @param {string} theme */
 function setTheme(theme) {
@@ -1316,6 +1324,8 @@ function start() {
       onToggleBreakpoint: toggleBreakpoint,
     }),
   );
+  showTitle = bindTitle(() => ({ name: app.filenames[app.mode], unsaved: hasUnsavedChanges() }));
+  bindPageKeys({ save: ui.save, open: ui.open, newProgram: ui.newButton, blocked: () => ui.aboutDialog.open });
   state(STATUS.ready, false);
   bindGallery({
     button: ui.examples,
@@ -1332,6 +1342,7 @@ function start() {
     restore: restoreDrafts,
     editors: [ui.code, ui.inputData],
   });
+  ui.code.focus({ preventScroll: true });
 }
 
 start();

@@ -243,7 +243,9 @@ void checkWindow(Workbench& bench) {
     int height = 0;
     gtk_window_get_size(window, &width, &height);
     expectEqual(std::to_string(width) + "x" + std::to_string(height), "1360x900", "the window opens at 1360 × 900");
-    expectEqual(gtk_window_get_title(window), kApplicationTitle, "the window carries the application title");
+    // The page names the file in its title, and the window shows it.
+    check(waitUntil([&] { return quoted(gtk_window_get_title(window)) == bench.eval("return document.title;"); }),
+          "the window's title is the page's", gtk_window_get_title(window));
     expectEqual(gtk_widget_get_name(GTK_WIDGET(window)), kMainWindowLabel, "the window is labelled main");
     GList* icons = gtk_window_get_icon_list(window);
     check(g_list_length(icons) == 4, "the window has its four icons");
@@ -271,7 +273,8 @@ void checkWindow(Workbench& bench) {
 
 void checkDocument(Workbench& bench) {
     expectEqual(bench.eval("return location.href;"), quoted(kDocumentUri), "the document comes from the host's scheme");
-    expectEqual(bench.eval("return document.title;"), quoted(kApplicationTitle), "the document is the packaged page");
+    expectEqual(bench.eval("return document.querySelector('h1').textContent;"), quoted(kApplicationTitle),
+                "the document is the packaged page");
     expectEqual(bench.eval("return isSecureContext;"), "true", "the scheme is a secure context");
     expectEqual(bench.eval("const r = await fetch('index.html'); return r.headers.get('content-type');"),
                 quoted("text/html; charset=utf-8"), "assets are served with their content type");
@@ -483,6 +486,8 @@ void checkClose(Workbench& bench) {
     typeKey(GTK_WIDGET(bench.view()), GDK_KEY_x);
     waitUntil([&] { return bench.eval("return document.getElementById('code').value.length;") != before; });
     check(waitUntil([&] { return bench.eval(kHoldsDrafts) == "true"; }), "unsaved work is kept as a draft");
+    check(waitUntil([&] { return g_str_has_prefix(gtk_window_get_title(bench.window()), "• "); }),
+          "typing marks the window's title as unsaved", gtk_window_get_title(bench.window()));
 
     gtk_window_close(bench.window());
     const bool asked = waitUntil([] { return messageDialog(kLeaveTitle) != nullptr; });

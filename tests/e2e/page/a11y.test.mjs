@@ -1,6 +1,7 @@
-// Accessibility audit of the workbench page with axe-core, in both themes: at rest, paused with
-// the variables shown, and with the gallery or the about dialog open. No serious or critical violation is
-// allowed, except the colour contrasts that the workbench's palette prescribes (listed below).
+// Accessibility audit of the workbench page with axe-core, in both themes: at rest (also in the
+// smallest window, with the toolbar's «⋯» menu open), paused with the variables shown, and with
+// the gallery or the about dialog open (paused with a folded array). No serious or critical violation is allowed, colour
+// contrast included (WCAG AA).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
@@ -8,19 +9,11 @@ import { setCode, workbenchForTests, waitStatus } from './workbench.mjs';
 
 const AXE = fileURLToPath(new URL('../../../node_modules/axe-core/axe.min.js', import.meta.url));
 
-// Text and background pairs of the light palette below 4.5:1, kept as the palette states them.
-const PALETTE_CONTRASTS = new Set([
-  '#728591/#fbfcfd', // small texts of a panel head: status, language name (3.73)
-  '#82909a/#ffffff', // editor foot: hint and caret line (3.27)
-  '#7f8f98/#f3f6f8', // footer (3.07)
-  '#788995/#f2f6f9', // line numbers of the gutters (3.32)
-]);
-
 // The audit's script is injected into the page, which the page's own policy would refuse.
 const bench = workbenchForTests({ bypassCSP: true });
 
 /**
- * Serious and critical violations that the palette does not explain, as readable lines.
+ * Serious and critical violations, as readable lines.
  * @param {import('playwright-core').Page} page
  */
 async function audit(page) {
@@ -37,18 +30,17 @@ async function audit(page) {
         })),
     );
   });
-  return found
-    .filter((v) => !(v.rule === 'color-contrast' && PALETTE_CONTRASTS.has(v.colours)))
-    .map((v) => `${v.rule}: ${v.target} ${v.colours}`.trim());
+  return found.map((v) => `${v.rule}: ${v.target} ${v.colours}`.trim());
 }
 
 const PROGRAM = [
   'ΠΡΟΓΡΑΜΜΑ Έλεγχος',
   'ΜΕΤΑΒΛΗΤΕΣ',
-  '  ΑΚΕΡΑΙΕΣ: α, Π[3]',
+  '  ΑΚΕΡΑΙΕΣ: α, Π[3], Μ[200]',
   '  ΧΑΡΑΚΤΗΡΕΣ: όνομα',
   'ΑΡΧΗ',
   "  όνομα <- 'Ελένη'",
+  '  Μ[7] <- 49',
   '  Π[2] <- 5',
   '  α <- 1',
   '  ΑΝ α > 0 ΤΟΤΕ',
@@ -63,6 +55,11 @@ for (const theme of ['light', 'dark']) {
     if (theme === 'dark') await page.click('#theme-toggle');
     assert.equal(await page.getAttribute('html', 'data-theme'), theme);
     assert.deepEqual(await audit(page), [], 'at rest');
+    await page.setViewportSize({ width: 850, height: 600 });
+    await page.click('#tools-more');
+    assert.deepEqual(await audit(page), [], 'at 850 × 600 with the tools menu open');
+    await page.keyboard.press('Escape');
+    await page.setViewportSize({ width: 1360, height: 900 });
 
     await page.click('#examples');
     await page.waitForSelector('.gallery-program');
@@ -70,10 +67,11 @@ for (const theme of ['light', 'dark']) {
     await page.keyboard.press('Escape');
 
     await setCode(page, PROGRAM);
-    await page.click('#code-lines .gutter-row[data-line="9"]');
+    await page.click('#code-lines .gutter-row[data-line="10"]');
     await page.click('#run');
-    await waitStatus(page, 'Παύση στη γραμμή 10');
+    await waitStatus(page, 'Παύση στη γραμμή 11');
     assert.ok((await page.locator('#variables-body td').count()) >= 10);
+    assert.equal(await page.getAttribute('#variables-body button[aria-expanded]:text("Μ[200]")', 'aria-expanded'), 'false', 'a folded array');
     assert.equal(await page.textContent('#condition-value'), 'ΑΛΗΘΗΣ');
     assert.deepEqual(await audit(page), [], 'paused');
 

@@ -489,10 +489,21 @@ test('the gutter wraps each line as the editor does at every length around the r
   const pattern = 'Αβγ δ1←≤«»_ώ';
   const line = (/** @type {number} */ n, prefix = '') =>
     prefix + Array.from({ length: n }, (_, k) => pattern[k % pattern.length]).join('');
+  // Tall enough for every row to be built; the lines are made around the width of one row,
+  // whatever room the panels leave the editor.
+  await page.setViewportSize({ width: 1360, height: 1200 });
+  const columns = await page.evaluate(() => {
+    const code = /** @type {HTMLElement} */ (document.getElementById('code'));
+    const style = getComputedStyle(code);
+    const context = /** @type {CanvasRenderingContext2D} */ (document.createElement('canvas').getContext('2d'));
+    context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const width = code.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return Math.floor(width / context.measureText('0').width);
+  });
   const lines = [];
-  for (let n = 42; n <= 56; n += 1) lines.push(line(n));
-  for (let n = 40; n <= 54; n += 2) lines.push(line(n, '\t\t'));
-  lines.push(`${line(30)}\u0301${line(20)}`);
+  for (let n = columns - 7; n <= columns + 7; n += 1) lines.push(line(n));
+  for (let n = columns - 9; n <= columns + 5; n += 2) lines.push(line(n, '\t\t'));
+  lines.push(`${line(30)}\u0301${line(columns - 29)}`);
   await setCode(page, lines.join('\n'));
   await page.waitForFunction((count) => document.querySelectorAll('#code-lines .gutter-row').length === count, lines.length);
   // The overlay's line blocks wrap exactly as the editor's text.
