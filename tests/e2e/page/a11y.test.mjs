@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { setCode, workbenchForTests, waitStatus } from './workbench.mjs';
+import { pressTool, setCode, workbenchForTests, waitStatus } from './workbench.mjs';
 
 const AXE = fileURLToPath(new URL('../../../node_modules/axe-core/axe.min.js', import.meta.url));
 
@@ -52,7 +52,7 @@ const PROGRAM = [
 for (const theme of ['light', 'dark']) {
   test(`the page in the ${theme} theme passes the audit at rest, with the gallery, paused with variables and with the about dialog`, async () => {
     const page = await bench.open();
-    if (theme === 'dark') await page.click('#theme-toggle');
+    if (theme === 'dark') await pressTool(page, 'theme-toggle');
     assert.equal(await page.getAttribute('html', 'data-theme'), theme);
     assert.deepEqual(await audit(page), [], 'at rest');
     await page.setViewportSize({ width: 850, height: 600 });
@@ -75,7 +75,7 @@ for (const theme of ['light', 'dark']) {
     assert.equal(await page.textContent('#condition-value'), 'ΑΛΗΘΗΣ');
     assert.deepEqual(await audit(page), [], 'paused');
 
-    await page.click('#about-button');
+    await pressTool(page, 'about-button');
     assert.deepEqual(await audit(page), [], 'about dialog');
     await page.close();
   });

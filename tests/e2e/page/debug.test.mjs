@@ -10,6 +10,7 @@ import {
   workbenchForTests,
   variableRows,
   waitStatus,
+  pressTool,
 } from './workbench.mjs';
 
 const bench = workbenchForTests();
@@ -385,7 +386,7 @@ test('a value changed since the previous pause of its scope is marked at that pa
 
   // The mark shows in both themes with readable text: the value on the tinted cell keeps 4.5:1.
   for (const theme of ['light', 'dark']) {
-    if ((await page.getAttribute('html', 'data-theme')) !== theme) await page.click('#theme-toggle');
+    if ((await page.getAttribute('html', 'data-theme')) !== theme) await pressTool(page, 'theme-toggle');
     const look = await page.evaluate(() => {
       /** @param {string} css */
       const luminance = (css) => {

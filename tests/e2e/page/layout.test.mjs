@@ -5,7 +5,7 @@
 // stand on one row with Διακοπή beside Εκτέλεση.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { workbenchForTests } from './workbench.mjs';
+import { workbenchForTests, pressTool } from './workbench.mjs';
 
 const bench = workbenchForTests();
 
@@ -86,10 +86,6 @@ function nextFrames(page) {
  * @param {Page} page
  * @param {string} id
  */
-async function pressTool(page, id) {
-  if (await page.$(`#tools-menu #${id}`)) await page.click('#tools-more');
-  await page.click(`#${id}`);
-}
 
 /** @param {Page} page */
 function geometry(page) {
@@ -128,7 +124,7 @@ for (const size of SIZES) {
       const onToolbar = await page.$$eval('.tools button', (buttons) => buttons.map((button) => button.id));
       assert.deepEqual(
         [...onToolbar, ...gathered],
-        ['new', 'open', 'save', 'format-code', 'theme-toggle', 'variables-toggle', 'layout-toggle', 'fullscreen-toggle', 'about-button'],
+        ['new', 'open', 'examples', 'save', 'save-as', 'format-code', 'theme-toggle', 'variables-toggle', 'layout-toggle', 'fullscreen-toggle', 'about-button'],
         where,
       );
       assert.equal(await page.isVisible('#tools-more'), gathered.length > 0, where);
@@ -194,14 +190,14 @@ test('the «⋯» menu works from the keyboard, closes after a choice and takes 
   // A tool added to the group later takes its place in the order and everything still fits.
   await page.evaluate(() => {
     const button = document.createElement('button');
-    button.id = 'save-as';
+    button.id = 'added-tool';
     button.type = 'button';
-    button.textContent = 'Αποθήκευση ως…';
+    button.textContent = 'Νέο εργαλείο';
     document.getElementById('save')?.after(button);
   });
   await page.waitForFunction(() => document.querySelector('.toolbar')?.scrollWidth === document.querySelector('.toolbar')?.clientWidth);
   const order = await page.$$eval('.tools button, #tools-menu button', (buttons) => buttons.map((button) => button.id));
-  assert.deepEqual(order.slice(0, 4), ['new', 'open', 'save', 'save-as']);
+  assert.deepEqual(order.slice(0, 5), ['new', 'open', 'examples', 'save', 'added-tool']);
   assert.deepEqual(await unreachable(page, '.toolbar button, .toolbar select'), []);
   await page.close();
 });

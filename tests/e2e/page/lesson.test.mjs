@@ -3,7 +3,7 @@
 // shows at a glance.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { answer, consoleText, errorText, setCode, waitStatus, workbenchForTests } from './workbench.mjs';
+import { answer, consoleText, errorText, pressTool, setCode, waitStatus, workbenchForTests } from './workbench.mjs';
 
 const bench = workbenchForTests();
 
@@ -118,7 +118,7 @@ const ASKING = [
 test('the paused, waiting and error lines stay marked whatever is clicked, and go with the run or the next edit', async () => {
   for (const theme of ['light', 'dark']) {
     const page = await bench.open();
-    if (theme === 'dark') await page.click('#theme-toggle');
+    if (theme === 'dark') await pressTool(page, 'theme-toggle');
     await setCode(page, ASKING);
     await page.click('#code-lines .gutter-row[data-line="4"]');
     await page.mouse.move(0, 0);
@@ -132,7 +132,8 @@ test('the paused, waiting and error lines stay marked whatever is clicked, and g
     assert.notEqual(paused.band, plain.band, `${theme}: a band behind the paused line`);
     assert.notEqual(paused.sign, withDot.sign, `${theme}: a sign in the gutter, over the breakpoint`);
     for (const elsewhere of ['#variables-panel', '#output', '#decimals', '#about-button']) {
-      await page.click(elsewhere);
+      if (elsewhere === '#about-button') await pressTool(page, 'about-button');
+      else await page.click(elsewhere);
       await page.keyboard.press('Escape');
       assert.deepEqual(await rowPixels(page, 4), paused, `${theme}: still marked after a click on ${elsewhere}`);
     }
@@ -193,7 +194,7 @@ test('the status names the state with its own colour; a refused formatting and a
   assert.equal(new Set([done, paused, await colour(page)]).size, 3);
 
   await setCode(page, 'ΠΡΟΓΡΑΜΜΑ Α\nΑΡΧΗ\nΑΝ 1 = 1 ΤΟΤΕ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
-  await page.click('#format-code');
+  await pressTool(page, 'format-code');
   await waitStatus(page, 'Η μορφοποίηση δεν έγινε: κάποιο μπλοκ του κώδικα δεν κλείνει σωστά.');
   assert.equal(await page.getAttribute('#status', 'data-state'), 'error');
 

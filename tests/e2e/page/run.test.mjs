@@ -2,7 +2,7 @@
 // in the console and from the input-data tab, errors, Stop and the console's limit.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { answer, consoleText, errorText, selectedCode, setCode, workbenchForTests, waitStatus } from './workbench.mjs';
+import { answer, consoleText, errorText, selectedCode, setCode, workbenchForTests, waitStatus, pressTool } from './workbench.mjs';
 
 const bench = workbenchForTests();
 
@@ -137,7 +137,7 @@ test('Stop ends an endless loop at once; editing the code or the input data ends
   await waitStatus(page, 'Εκτέλεση…');
   await page.waitForTimeout(300);
   // The page stays responsive while the loop runs.
-  await page.click('#theme-toggle');
+  await pressTool(page, 'theme-toggle');
   assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
   await page.click('#stop');
   await waitStatus(page, 'Διακόπηκε');

@@ -2,7 +2,7 @@
 // preferences that survive a reload (and a store that refuses them).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ROOT, answer, setCode, workbenchForTests, waitStatus } from './workbench.mjs';
+import { ROOT, answer, setCode, workbenchForTests, waitStatus, pressTool } from './workbench.mjs';
 
 const bench = workbenchForTests();
 
@@ -20,8 +20,8 @@ async function centre(page, selector) {
 
 test('theme, arrangement, decimals, step interval and the variables panel survive a reload', async () => {
   const page = await bench.open();
-  await page.click('#theme-toggle');
-  await page.click('#layout-toggle');
+  await pressTool(page, 'theme-toggle');
+  await pressTool(page, 'layout-toggle');
   await page.selectOption('#decimals', 'auto');
   await page.click('#auto-delay-toggle');
   await page.focus('#auto-delay-slider');
@@ -48,7 +48,7 @@ test('theme, arrangement, decimals, step interval and the variables panel surviv
   assert.equal(await page.isVisible('#variables-panel'), false);
   assert.equal(await page.getAttribute('#variables-toggle', 'aria-pressed'), 'false');
 
-  await page.click('#variables-toggle');
+  await pressTool(page, 'variables-toggle');
   const width = await page.evaluate(() => document.getElementById('variables-panel')?.getBoundingClientRect().width);
   assert.equal(Math.round(width ?? 0), 420);
   assert.equal(
@@ -71,8 +71,8 @@ test('a store that refuses every access leaves the defaults and the page working
   });
   assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
   assert.equal(await page.inputValue('#decimals'), '8');
-  await page.click('#theme-toggle');
-  await page.click('#layout-toggle');
+  await pressTool(page, 'theme-toggle');
+  await pressTool(page, 'layout-toggle');
   assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
   await setCode(page, "ΠΡΟΓΡΑΜΜΑ Α\nΑΡΧΗ\n  ΓΡΑΨΕ 'ναι'\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ");
   await page.click('#run');
@@ -106,7 +106,7 @@ test('the working area fills the window; the divider follows pointer, keys and d
   assert.equal(await split(page), '50.0000%');
 
   // Stacked, the divider moves vertically.
-  await page.click('#layout-toggle');
+  await pressTool(page, 'layout-toggle');
   const stackedGrip = await centre(page, '#workspace-divider');
   await page.mouse.move(stackedGrip.x, stackedGrip.y);
   await page.mouse.down();
@@ -147,11 +147,11 @@ test('expanding the console while it waits for input keeps the field, its text a
 
 test('full screen toggles its button, and a refused request only changes the tooltip', async () => {
   const page = await bench.open();
-  await page.click('#fullscreen-toggle');
+  await pressTool(page, 'fullscreen-toggle');
   await page.waitForFunction(() => document.fullscreenElement !== null);
   await page.waitForFunction(() => document.getElementById('fullscreen-toggle')?.textContent === '⛶ Έξοδος από πλήρη οθόνη');
   assert.equal(await page.getAttribute('#fullscreen-toggle', 'aria-label'), 'Έξοδος από πλήρη οθόνη (Esc)');
-  await page.click('#fullscreen-toggle');
+  await pressTool(page, 'fullscreen-toggle');
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.waitForFunction(() => document.getElementById('fullscreen-toggle')?.textContent === '⛶ Πλήρης οθόνη');
   await page.close();
@@ -161,7 +161,7 @@ test('full screen toggles its button, and a refused request only changes the too
       Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('refused'));
     },
   });
-  await refusing.click('#fullscreen-toggle');
+  await pressTool(refusing, 'fullscreen-toggle');
   await refusing.waitForFunction(
     () => document.getElementById('fullscreen-toggle')?.title === 'Ο browser δεν επέτρεψε την πλήρη οθόνη',
   );
@@ -172,7 +172,7 @@ test('full screen toggles its button, and a refused request only changes the too
 test('the about dialog opens as a modal and closes with its button, Escape and the backdrop', async () => {
   const page = await bench.open();
   for (const close of ['button', 'escape', 'backdrop']) {
-    await page.click('#about-button');
+    await pressTool(page, 'about-button');
     assert.equal(await page.evaluate(() => /** @type {HTMLDialogElement} */ (document.getElementById('about-dialog')).open), true);
     if (close === 'button') await page.click('#about-close');
     else if (close === 'escape') await page.keyboard.press('Escape');

@@ -270,3 +270,13 @@ export function gutterRows(page, id = 'code-lines') {
     id,
   );
 }
+
+/**
+ * Presses a tool of the toolbar, through the «⋯» menu when the tool is gathered there.
+ * @param {Page} page
+ * @param {string} id
+ */
+export async function pressTool(page, id) {
+  if (await page.$(`#tools-menu #${id}`)) await page.click('#tools-more');
+  await page.click(`#${id}`);
+}
