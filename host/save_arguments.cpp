@@ -22,7 +22,8 @@ std::optional<std::string> stringField(JSCValue* record, const char* name) {
 }
 
 // Checks and packs the bytes inside the JavaScript engine: element by element through the
-// JSCValue API a 2 MiB file takes many seconds, in the engine a few milliseconds.
+// JSCValue API a 2 MiB file takes many seconds, in the engine a few milliseconds. The page's
+// bridge sends a Uint8Array, which is taken as it is.
 constexpr const char* kPackBytes = R"((function (bytes) {
     if (bytes instanceof Uint8Array) return bytes;
     if (!Array.isArray(bytes)) return null;
@@ -35,10 +36,16 @@ constexpr const char* kPackBytes = R"((function (bytes) {
     return packed;
 }))";
 
-std::optional<std::vector<std::uint8_t>> bytesField(JSCValue* record) {
-    g_autoptr(JSCValue) field = jsc_value_object_get_property(record, "bytes");
-    if (field == nullptr) return std::nullopt;
-    JSCContext* context = jsc_value_get_context(record);
+// The size is known before anything is unpacked: a call far over the limit is refused at once.
+bool overTheLimit(JSCValue* field) {
+    if (jsc_value_is_typed_array(field)) return jsc_value_typed_array_get_size(field) > kMaxFileBytes;
+    if (!jsc_value_is_array(field)) return false;
+    g_autoptr(JSCValue) length = jsc_value_object_get_property(field, "length");
+    return length != nullptr && jsc_value_is_number(length) && jsc_value_to_double(length) > kMaxFileBytes;
+}
+
+std::optional<std::vector<std::uint8_t>> bytesField(JSCValue* field) {
+    JSCContext* context = jsc_value_get_context(field);
     g_autoptr(JSCValue) pack = jsc_context_evaluate(context, kPackBytes, -1);
     g_autoptr(JSCValue) packed = jsc_value_function_call(pack, JSC_TYPE_VALUE, field, G_TYPE_NONE);
     if (jsc_context_get_exception(context) != nullptr) jsc_context_clear_exception(context);
@@ -58,10 +65,12 @@ std::variant<SaveRequest, std::string> readSaveArguments(JSCValue* args) {
     if (!extension || !isSourceExtension(*extension)) return std::string(kUnsupportedExtensionMessage);
 
     const std::optional<std::string> suggested = stringField(args, "suggestedName");
-    std::optional<std::string> proposed = suggested ? proposedFileName(*suggested) : std::nullopt;
+    std::optional<std::string> proposed = suggested ? proposedFileName(*suggested, *extension) : std::nullopt;
     if (!proposed) return std::string(kInvalidFileNameMessage);
 
-    std::optional<std::vector<std::uint8_t>> bytes = bytesField(args);
+    g_autoptr(JSCValue) field = jsc_value_object_get_property(args, "bytes");
+    if (field != nullptr && overTheLimit(field)) return std::string(kTooLargeMessage);
+    std::optional<std::vector<std::uint8_t>> bytes = field != nullptr ? bytesField(field) : std::nullopt;
     if (!bytes) return std::string(kBadBytesMessage);
 
     return SaveRequest{std::move(*proposed), std::move(*extension), std::move(*bytes)};

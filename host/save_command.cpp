@@ -42,7 +42,7 @@ void onWritten(GObject*, GAsyncResult* result, gpointer) {
     if (g_task_propagate_boolean(task, &error)) {
         job->reply.resolve(savedFileName(job->path, job->request.proposedName));
     } else {
-        job->reply.reject(error->message);
+        job->reply.reject(saveFailureMessage(savedFileName(job->path, job->request.proposedName), error));
     }
 }
 

@@ -264,6 +264,11 @@ void checkDocument(Workbench& bench) {
     expectEqual(bench.eval("const r = await fetch('vex://app/core%2f..%2f..%2fetc%2fpasswd');"
                            "return [r.status, await r.text()];"),
                 "[404,\"not found\"]", "an encoded path out of the bundle is not found");
+    // A worker takes its policy from its own script's response, not from the page's meta element.
+    expectEqual(bench.eval("const r = await fetch('worker.js'); const meta = document.querySelector("
+                           "'meta[http-equiv=\"Content-Security-Policy\"]').content;"
+                           "return r.headers.get('content-security-policy') === meta && meta.includes(\"default-src 'none'\");"),
+                "true", "the worker's script comes with the page's Content-Security-Policy");
 }
 
 void checkBridge(Workbench& bench) {
@@ -276,6 +281,10 @@ void checkBridge(Workbench& bench) {
     expectEqual(bench.eval("return await window.webkit.messageHandlers.vexHost.postMessage('save_source_native')"
                            ".then((a) => a.ok === false && typeof a.error === 'string');"),
                 "true", "a malformed call is refused");
+    expectEqual(bench.eval("return await window.vexBridge.invoke('save_source_native\\u0000x', {suggestedName: 'a.vex',"
+                           " extension: '.vex', bytes: [1]}).then(() => 'resolved', (e) => e);"),
+                quoted(unknownCommandMessage(std::string("save_source_native\0x", 20))),
+                "a command name with a NUL inside is not the save command");
 
     struct Refusal {
         const char* args;
@@ -286,7 +295,15 @@ void checkBridge(Workbench& bench) {
         {"{suggestedName: 'a.vex', extension: '.vex ', bytes: [1]}", kUnsupportedExtensionMessage},
         {"{suggestedName: 'a.vex', extension: 'vex', bytes: [1]}", kUnsupportedExtensionMessage},
         {"{suggestedName: '', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'folder/a.vex', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'exe\\u202Egpj.vex', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'a\\u0007.vex', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'α'.repeat(126) + '.vex', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'a.psg', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: [300]}", nullptr},
+        // 16 MiB, as a list of numbers and as bytes: refused by the size alone.
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Array(16 * 1024 * 1024).fill(0)}", kTooLargeMessage},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Uint8Array(16 * 1024 * 1024)}", kTooLargeMessage},
     };
     for (const Refusal& refusal : refusals) {
         const std::string answer =
@@ -304,7 +321,7 @@ void checkBridge(Workbench& bench) {
 // The command end to end: the page's bytes reach the chosen file through the real dialog.
 void checkSave(Workbench& bench, const std::string& folder) {
     const std::string start =
-        "window.saved = window.vexBridge.invoke('save_source_native', {suggestedName: 'φάκελος/πρόγραμμα.vex',"
+        "window.saved = window.vexBridge.invoke('save_source_native', {suggestedName: 'πρόγραμμα.vex',"
         " extension: '.vex', bytes: BYTES}).then((name) => ({name}), (error) => ({error})); return true;";
     auto startSave = [&](const std::string& bytes) {
         std::string script = start;
@@ -320,7 +337,7 @@ void checkSave(Workbench& bench, const std::string& folder) {
     GtkFileChooser* chooser = openChooser();
     if (chooser == nullptr) return;
     g_autofree char* proposed = gtk_file_chooser_get_current_name(chooser);
-    expectEqual(proposed != nullptr ? proposed : "", "πρόγραμμα.vex", "the dialog proposes the name's last component");
+    expectEqual(proposed != nullptr ? proposed : "", "πρόγραμμα.vex", "the dialog proposes the page's name");
     GSList* filters = gtk_file_chooser_list_filters(chooser);
     expectEqual(g_slist_length(filters) == 1 ? gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)) : "(filters)",
                 kSaveFilterName, "the dialog has the one filter of source files");
@@ -378,6 +395,17 @@ void checkLinks(Workbench& bench) {
     bench.eval("location.href = 'https://example.org/elsewhere'; return true;");
     waitUntil([&] { return bench.external().size() == 3; });
     expectEqual(bench.eval("return location.href;"), quoted(kDocumentUri), "the window stays on the workbench");
+
+    // A script on its own opens nothing outside: navigations from a timer that no click started
+    // (a fetch's answer starts it). A click afterwards shows when every one has been decided.
+    const std::size_t opened = bench.external().size();
+    bench.eval("fetch('index.html').then(() => setTimeout(() => { for (let i = 0; i < 20; i++)"
+               " location.href = 'https://example.org/timer' + i; window.timerDone = true; }, 0)); return true;");
+    waitUntil([&] { return bench.eval("return window.timerDone === true;") == "true"; });
+    click("mailto:after@example.org", false);
+    waitUntil([&] { return bench.external().size() > opened; });
+    check(bench.external().size() == opened + 1 && bench.external().back() == "mailto:after@example.org",
+          "navigations a timer makes open nothing outside");
 
     click("LICENSE-MIT.txt", true);
     waitUntil([&] { return textWindow(bench.window()) != nullptr; });
