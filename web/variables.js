@@ -146,6 +146,8 @@ let view = null;
 /** @type {Group[]} */
 let groups = [];
 let total = 0;
+/** @type {Snapshot['fullValue'] | null} the shown pause's source of whole values */
+let fetchValue = null;
 let conditionText = '';
 let conditionPending = false;
 let width = DEFAULT_WIDTH;
@@ -217,6 +219,7 @@ export function renderVariables(snapshot, _line) {
   if (!view) return;
   const shot = snapshot ?? { name: '', rows: [] };
   view.title.textContent = shot.name || DEFAULT_TITLE;
+  fetchValue = shot.fullValue ?? null;
   ({ groups, total } = expandRows(shot.rows ?? []));
   view.condition.textContent = conditionPending ? conditionText : '';
   conditionPending = false;
@@ -378,15 +381,22 @@ function fillRow(tr, name, value) {
 }
 
 /**
- * A value cell shows its whole value in a message box (long texts are cut in the cell).
+ * A value cell shows its whole value in a message box. A pause sends long texts shortened, so
+ * the whole text comes from the paused run; once the run has moved on, the cell's own text.
  * @param {HTMLElement} body
  */
 function bindValueCells(body) {
   /** @param {EventTarget | null} target */
-  const show = (target) => {
+  const show = async (target) => {
     const cell = target instanceof Element ? target.closest('td.variables-value') : null;
-    const value = cell?.textContent ?? '';
-    if (value !== '') window.alert(value);
+    const shown = cell?.textContent ?? '';
+    if (shown === '') return;
+    // The name cell reads «x», «Α[3]» or «Α[2,5]».
+    const label = cell?.previousElementSibling?.textContent ?? '';
+    const parts = /^([^[]+)(?:\[(\d+)(?:,(\d+))?\])?$/.exec(label);
+    const indices = parts ? [parts[2], parts[3]].filter((i) => i !== undefined).map(Number) : [];
+    const whole = parts && fetchValue ? await fetchValue(parts[1], indices) : null;
+    window.alert(whole ?? shown);
   };
   body.addEventListener('click', (event) => show(event.target));
   body.addEventListener('keydown', (event) => {

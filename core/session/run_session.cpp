@@ -65,6 +65,12 @@ void RunSession::setBreakpoints(const std::vector<int>& lines) {
     if (run_->machine) run_->machine->setBreakpoints(lines);
 }
 
+std::optional<std::u16string> RunSession::fullValue(const std::u16string& name,
+                                                    const std::vector<int64_t>& indices) const {
+    if (!run_->machine || run_->machine->state() != RunState::Paused) return std::nullopt;
+    return run_->machine->fullValue(name, indices);
+}
+
 namespace {
 
 void jsonString(std::string& out, const std::u16string& text) {

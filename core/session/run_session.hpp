@@ -44,6 +44,9 @@ public:
     // pause it only sets the mode.
     void resume(StepMode mode);
     void setBreakpoints(const std::vector<int>& lines);
+    // While paused: the whole value of a variable of the scope shown or of one of its array
+    // elements (1-based indices), which the pause may have sent shortened. Nothing otherwise.
+    std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices) const;
 
 private:
     struct Run;
