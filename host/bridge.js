@@ -6,19 +6,26 @@
     const post = channel.postMessage.bind(channel);
     const MAX_BYTES = 2 * 1024 * 1024;
 
-    // A file's bytes cross as one Uint8Array: a list of numbers would be unpacked number by number
-    // on the window's main loop. A list over the limit crosses as an empty array of its size, which
-    // the host refuses by its size alone; a list holding anything but bytes crosses as it is, for
-    // the host to refuse.
+    // A file's bytes cross as one base64 text: a list of numbers (or a typed array, which the
+    // channel turns into an object of numbered fields) is rebuilt value by value on the window's
+    // main loop, minutes for a large file. A list holding anything but bytes crosses as it is,
+    // and another typed array as nothing, for the host to refuse.
     const packed = (args) => {
         const bytes = args !== null && typeof args === 'object' ? args.bytes : undefined;
-        if (!Array.isArray(bytes)) return args;
-        if (bytes.length > MAX_BYTES) return { ...args, bytes: new Uint8Array(bytes.length) };
-        for (let i = 0; i < bytes.length; i++) {
-            const byte = bytes[i];
-            if (!Number.isInteger(byte) || byte < 0 || byte > 255) return args;
+        if (ArrayBuffer.isView(bytes) && !(bytes instanceof Uint8Array)) return { ...args, bytes: null };
+        if (!Array.isArray(bytes) && !(bytes instanceof Uint8Array)) return args;
+        // Too many to be a file Open could read back: only the count crosses.
+        if (bytes.length > MAX_BYTES) return { ...args, bytes: { size: bytes.length } };
+        let latin1 = '';
+        for (let start = 0; start < bytes.length; start += 8192) {
+            const chunk = Array.prototype.slice.call(bytes, start, start + 8192);
+            for (let i = 0; i < chunk.length; i++) {
+                const byte = chunk[i];
+                if (!Number.isInteger(byte) || byte < 0 || byte > 255) return args;
+            }
+            latin1 += String.fromCharCode.apply(null, chunk);
         }
-        return { ...args, bytes: Uint8Array.from(bytes) };
+        return { ...args, bytes: btoa(latin1) };
     };
 
     const invoke = (name, args) =>

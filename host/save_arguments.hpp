@@ -23,7 +23,8 @@ inline constexpr const char* kBadRecordMessage =
 
 // The request, or the message the command fails with: the extension is checked first, then the
 // name, then the size of the bytes (at most kMaxFileBytes, before any is unpacked), then the
-// bytes (a Uint8Array, or an array whose every element is a whole number 0–255).
+// bytes (base64 text, as the page's bridge sends them; a Uint8Array; or an array whose every
+// element is a whole number 0–255).
 std::variant<SaveRequest, std::string> readSaveArguments(JSCValue* args);
 
 }  // namespace vex::host

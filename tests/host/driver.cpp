@@ -396,16 +396,28 @@ void checkLinks(Workbench& bench) {
     waitUntil([&] { return bench.external().size() == 3; });
     expectEqual(bench.eval("return location.href;"), quoted(kDocumentUri), "the window stays on the workbench");
 
-    // A script on its own opens nothing outside: navigations from a timer that no click started
-    // (a fetch's answer starts it). A click afterwards shows when every one has been decided.
+    // A script on its own opens nothing outside: twenty navigations from a timer that a fresh
+    // document starts as it loads, before anything of the driver has run in it (what the driver
+    // evaluates counts as the user's). The document says it is done through its title, and a
+    // click afterwards shows when every navigation has been decided.
     const std::size_t opened = bench.external().size();
-    bench.eval("fetch('index.html').then(() => setTimeout(() => { for (let i = 0; i < 20; i++)"
-               " location.href = 'https://example.org/timer' + i; window.timerDone = true; }, 0)); return true;");
-    waitUntil([&] { return bench.eval("return window.timerDone === true;") == "true"; });
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(bench.view());
+    g_autoptr(WebKitUserScript) timer = webkit_user_script_new(
+        "if (location.search === '?timer') setTimeout(() => { for (let i = 0; i < 20; i++) "
+        "location.href = 'https://example.org/timer' + i; document.title = 'timer done'; }, 0);",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, timer);
+    webkit_web_view_load_uri(bench.view(), (std::string(kDocumentUri) + "?timer").c_str());
+    waitUntil([&] { return g_strcmp0(webkit_web_view_get_title(bench.view()), "timer done") == 0; });
+    webkit_user_content_manager_remove_script(content, timer);
     click("mailto:after@example.org", false);
     waitUntil([&] { return bench.external().size() > opened; });
+    std::string seen;
+    for (std::size_t i = opened; i < bench.external().size(); ++i) seen += bench.external()[i] + " ";
     check(bench.external().size() == opened + 1 && bench.external().back() == "mailto:after@example.org",
-          "navigations a timer makes open nothing outside");
+          "navigations a timer makes open nothing outside", seen);
+    webkit_web_view_load_uri(bench.view(), kDocumentUri);
+    waitUntil([&] { return pageIdle(bench.view()) && bench.eval("return document.readyState;") == "\"complete\""; });
 
     click("LICENSE-MIT.txt", true);
     waitUntil([&] { return textWindow(bench.window()) != nullptr; });

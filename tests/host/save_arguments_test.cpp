@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(SaveArguments, AcceptsTheRecordThePageSends) {
-    for (const char* bytes : {"[255, 254, 65, 0]", "Uint8Array.of(255, 254, 65, 0)"}) {
+    for (const char* bytes : {"'//5BAA=='", "[255, 254, 65, 0]", "Uint8Array.of(255, 254, 65, 0)"}) {
         auto outcome = read(std::string("{suggestedName: 'askisi.vex', extension: '.vex', bytes: ") + bytes + "}");
         ASSERT_TRUE(std::holds_alternative<SaveRequest>(outcome)) << std::get<std::string>(outcome);
         const SaveRequest& request = std::get<SaveRequest>(outcome);
@@ -79,11 +79,14 @@ TEST_F(SaveArguments, RefusesBeforeAnyDialog) {
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: ['1']}", bytes},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: [1, , 2]}", bytes},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: 'ÿþ'}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: '//5BAA='}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: '//5B=AAA'}", bytes},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: Int16Array.of(1000)}", bytes},
         {"{suggestedName: 'a.vex', extension: '.vex'}", bytes},
         // The size is refused before a byte is looked at.
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Uint8Array(2 * 1024 * 1024 + 1)}", large},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Array(16 * 1024 * 1024)}", large},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: 'AAAA'.repeat(699051)}", large},
         {"null", record},
         {"'a.vex'", record},
         {"['a.vex', '.vex', []]", record},
