@@ -49,8 +49,8 @@ const std::u16string kLongTexts =
     u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";                // 8
 
 TEST(PausedValues, LongTextsAreShortenedAndFetchedWhole) {
-    // 199 letters and a character beyond the basic plane, which the cut must not split.
-    const std::u16string pair = std::u16string(199, u'α') + u"😀" + std::u16string(300, u'β');
+    // Letters up to the cut and a character beyond the basic plane across it, which it must not split.
+    const std::u16string pair = std::u16string(kShownTextLength - 1, u'α') + u"😀" + std::u16string(300, u'β');
     const std::u16string exact = std::u16string(kShownTextLength, u'γ');
     const std::u16string longer = std::u16string(5000, u'δ');
     const std::vector<std::u16string> answers = {pair, exact, longer};
@@ -61,7 +61,7 @@ TEST(PausedValues, LongTextsAreShortenedAndFetchedWhole) {
     ASSERT_NE(paused, nullptr) << eventToJson(event);
     const std::vector<SnapshotRow>& rows = paused->snapshot.rows;
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].value, std::u16string(199, u'α') + u"…");
+    EXPECT_EQ(rows[0].value, std::u16string(kShownTextLength - 1, u'α') + u"…");
     ASSERT_EQ(rows[1].values.size(), 1u);
     EXPECT_EQ(rows[1].values[0].value, exact);
     ASSERT_EQ(rows[2].values.size(), 1u);

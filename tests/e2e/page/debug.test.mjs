@@ -14,7 +14,7 @@ import {
 
 const bench = workbenchForTests();
 /** How many characters of a text a pause shows before «…». */
-const SHOWN_LENGTH = 200;
+const SHOWN_LENGTH = 50;
 
 // Line numbers (1-based) of the pause points are noted on the right.
 const STEPS = [
@@ -302,7 +302,7 @@ test('a million long texts pause shortened, and a value cell fetches its whole t
     ].join('\n'),
   );
   await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length === 12);
-  await page.click('#code-lines .gutter-row[data-line="10"]');
+  await page.click('#code-lines .gutter-row[data-line="9"]');
   await page.click('#run');
   await waitStatus(page, 'Παύση στη γραμμή 10');
   const shortened = 'α'.repeat(SHOWN_LENGTH) + '…';
@@ -310,12 +310,16 @@ test('a million long texts pause shortened, and a value cell fetches its whole t
 
   /** @type {string[]} */
   const shown = [];
+  // The message box comes once the whole text has arrived, after the click itself.
   const clickValue = async (/** @type {number} */ row) => {
-    const opened = page.waitForEvent('dialog');
+    const dismissed = new Promise((done) => {
+      page.once('dialog', (dialog) => {
+        shown.push(dialog.message());
+        dialog.dismiss().then(done);
+      });
+    });
     await page.locator('#variables-body tr:not(.variables-spacer) td.variables-value').nth(row).click();
-    const dialog = await opened;
-    shown.push(dialog.message());
-    await dialog.dismiss();
+    await dismissed;
   };
   await clickValue(0);
   assert.deepEqual(shown, [text]);
