@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "own_stack.hpp"
 
 namespace {
 
@@ -44,8 +45,8 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     args.erase(args.begin());
-    if (command == "check") return vex::cli::checkCommand(args);
-    if (command == "run") return vex::cli::runCommand(args);
+    if (command == "check") return vex::cli::runOnOwnStack([&] { return vex::cli::checkCommand(args); });
+    if (command == "run") return vex::cli::runOnOwnStack([&] { return vex::cli::runCommand(args); });
     if (command == "--help" || command == "-h" || command == "help") {
         usage(stdout);
         std::fputs("\n", stdout);

@@ -1,10 +1,13 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "commands.hpp"
+#include "machine/machine.hpp"
 #include "options.hpp"
 #include "session/run_session.hpp"
 #include "source_loader.hpp"
@@ -14,13 +17,29 @@ namespace vex::cli {
 
 namespace {
 
-// One line of standard input without its line end; false at the end of input.
+// Bytes of a line that surely hold more UTF-16 units than a READ takes (a unit needs at most
+// three bytes of UTF-8).
+constexpr size_t kLineBytes = 3 * (kMaxInputLine + 1);
+
+// One line of standard input without its line end; false at the end of input. A line without
+// end (`cat /dev/zero`) is cut once it is surely too long, and the run refuses it.
 bool readLine(std::u16string& out) {
     std::string line;
-    if (!std::getline(std::cin, line)) return false;
+    int c = 0;
+    while ((c = std::getchar()) != EOF && c != '\n') {
+        line.push_back(static_cast<char>(c));
+        if (line.size() >= kLineBytes) break;
+    }
+    if (c == EOF && line.empty()) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     out = utf8ToUtf16(line);
     return true;
+}
+
+// A run whose output or trace cannot be written stops: a full disk must not pass for success.
+int writeFailure(const char* what, int error) {
+    std::fprintf(stderr, "Δεν μπορώ να γράψω %s: %s.\n", what, std::strerror(error));
+    return 2;
 }
 
 }  // namespace
@@ -54,25 +73,35 @@ int runCommand(const std::vector<std::string>& args) {
     for (auto& line : inputLines(source.input)) queued.push_back(std::move(line));
 
     std::string out;
+    int outError = 0;
     auto flush = [&]() {
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
+        errno = 0;
+        if ((std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) && !outError)
+            outError = errno != 0 ? errno : EIO;
         out.clear();
+        return outError == 0;
     };
+    const std::string eventsName = "το αρχείο «" + options.eventsFile + "»";
     for (;;) {
         const Event event = session.next();
-        if (events.is_open()) events << eventToJson(event) << '\n';
+        if (events.is_open()) {
+            errno = 0;
+            events << eventToJson(event) << '\n';
+            const bool last = std::holds_alternative<DoneEvent>(event) || std::holds_alternative<ErrorEvent>(event);
+            if (last) events.flush();
+            if (!events) return writeFailure(eventsName.c_str(), errno != 0 ? errno : EIO);
+        }
         if (const auto* e = std::get_if<WriteEvent>(&event)) {
             out += utf16ToUtf8(displayWriteText(*e));
             if (e->newline) out.push_back('\n');
-            if (out.size() > (1 << 16)) flush();
+            if (out.size() > (1 << 16) && !flush()) return writeFailure("την έξοδο", outError);
         } else if (const auto* e = std::get_if<ReadEvent>(&event)) {
             std::u16string value;
             if (e->kind != ReadKind::Enter && !queued.empty()) {
                 value = std::move(queued.front());
                 queued.pop_front();
             } else {
-                flush();
+                if (!flush()) return writeFailure("την έξοδο", outError);
                 if (!readLine(value)) {
                     std::fprintf(stderr, "%s\n",
                                  utf16ToUtf8(errorDisplayText(e->line, u"Δεν υπάρχουν άλλα δεδομένα εισόδου.")).c_str());
@@ -86,10 +115,10 @@ int runCommand(const std::vector<std::string>& args) {
             // continues to the next one, as ▶ Εκτέλεση does.
             session.resume(events.is_open() ? StepMode::Into : StepMode::Run);
         } else if (std::holds_alternative<DoneEvent>(event)) {
-            flush();
+            if (!flush()) return writeFailure("την έξοδο", outError);
             return 0;
         } else if (const auto* e = std::get_if<ErrorEvent>(&event)) {
-            flush();
+            if (!flush()) return writeFailure("την έξοδο", outError);
             std::fprintf(stderr, "%s\n", utf16ToUtf8(errorDisplayText(*e)).c_str());
             return 1;
         }

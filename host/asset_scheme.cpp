@@ -6,6 +6,7 @@
 
 #include "app_config.hpp"
 #include "assets.hpp"
+#include "page_policy.hpp"
 
 namespace vex::host {
 
@@ -22,6 +23,9 @@ void respond(WebKitURISchemeRequest* request, GBytes* body, int status, const ch
     soup_message_headers_append(headers, "Content-Type", type);
     soup_message_headers_append(headers, "Cache-Control", "no-cache");
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    // The page's meta element covers the document alone; a worker takes its policy from the
+    // response of its own script.
+    soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
 }

@@ -28,8 +28,13 @@ gboolean onCommand(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     g_autoptr(JSCValue) command =
         jsc_value_is_object(message) ? jsc_value_object_get_property(message, "command") : nullptr;
     g_autoptr(JSCValue) args = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "args") : nullptr;
-    g_autofree char* name = command != nullptr && jsc_value_is_string(command) ? jsc_value_to_string(command) : nullptr;
-    if (name == nullptr) {
+    // The whole name, with its length: a NUL inside must not cut it down to a command's name.
+    g_autoptr(GBytes) utf8 =
+        command != nullptr && jsc_value_is_string(command) ? jsc_value_to_string_as_bytes(command) : nullptr;
+    gsize size = 0;
+    const auto* text = utf8 != nullptr ? static_cast<const char*>(g_bytes_get_data(utf8, &size)) : nullptr;
+    const std::string name = text != nullptr ? std::string(text, size) : std::string();
+    if (utf8 == nullptr) {
         answer.reject("Program error: a command call carries the command's name and its arguments.");
     } else if (std::string_view(name) == kSaveCommand || std::string_view(name) == kOpenCommand) {
         GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
@@ -85,7 +90,18 @@ void CommandReply::reject(const std::string& message) {
 }
 
 std::string unknownCommandMessage(const std::string& name) {
-    return "Program error: there is no command named \"" + name + "\".";
+    // Control characters shown as escapes: a NUL would end the message where it stands.
+    std::string shown;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            g_snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return "Program error: there is no command named \"" + shown + "\".";
 }
 
 void installCommandBridge(WebKitUserContentManager* manager, WebKitWebView* view) {

@@ -84,7 +84,8 @@ gboolean onMainPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
             showText(main, uri);
             break;
         case LinkTarget::External:
-            main->services.openExternal(main->window, uri);
+            // Only the pupil opens the system's browser or mail program, never a script alone.
+            if (fromUserGesture(decision)) main->services.openExternal(main->window, uri);
             break;
         case LinkTarget::Refused:
             break;

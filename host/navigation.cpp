@@ -59,6 +59,12 @@ const char* navigationUri(WebKitPolicyDecision* decision) {
     return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
 
+bool fromUserGesture(WebKitPolicyDecision* decision) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    return webkit_navigation_action_is_user_gesture(action);
+}
+
 bool refuseUnshowable(WebKitPolicyDecision* decision) {
     if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) return false;
     webkit_policy_decision_ignore(decision);

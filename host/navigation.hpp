@@ -21,6 +21,10 @@ void openWithSystem(GtkWindow* parent, const std::string& uri);
 // The address a navigation or new-window decision is about.
 const char* navigationUri(WebKitPolicyDecision* decision);
 
+// Whether the navigation comes from the user's own click or key, not from a script on its own
+// (a timer, a load handler).
+bool fromUserGesture(WebKitPolicyDecision* decision);
+
 // Nothing a view is shown is downloaded: a response it cannot display is dropped (true).
 bool refuseUnshowable(WebKitPolicyDecision* decision);
 

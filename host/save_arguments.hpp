@@ -22,7 +22,9 @@ inline constexpr const char* kBadRecordMessage =
     "Program error: the save command takes one record of suggestedName, extension and bytes.";
 
 // The request, or the message the command fails with: the extension is checked first, then the
-// name, then the bytes (a Uint8Array, or an array whose every element is a whole number 0–255).
+// name, then the size of the bytes (at most kMaxFileBytes, before any is unpacked), then the
+// bytes (base64 text, as the page's bridge sends them; a Uint8Array; or an array whose every
+// element is a whole number 0–255).
 std::variant<SaveRequest, std::string> readSaveArguments(JSCValue* args);
 
 }  // namespace vex::host

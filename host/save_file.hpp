@@ -3,7 +3,6 @@
 // name proposed in the dialog and the write that replaces the chosen file.
 
 #include <glib.h>
-#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
@@ -15,25 +14,26 @@ namespace vex::host {
 
 inline constexpr const char* kUnsupportedExtensionMessage = "Μη υποστηριζόμενη επέκταση αρχείου.";
 inline constexpr const char* kInvalidFileNameMessage = "Μη έγκυρο όνομα αρχείου.";
+// The page refuses larger files too: Open could not read them back.
+inline constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;
+inline constexpr const char* kTooLargeMessage = "Το αρχείο ξεπερνά τα 2 MB και δεν θα μπορούσε να ανοιχτεί ξανά.";
 
 // ".vex" or ".psg" exactly: no other case, no spaces, with the point.
 bool isSourceExtension(std::string_view extension);
 
-// The name shown in the dialog: the last component of the suggested name. Nothing when there is
-// none (empty, only separators or ".", ending in "..", a NUL, or not valid UTF-8).
-std::optional<std::string> proposedFileName(std::string_view suggested);
+// The name shown in the dialog: the suggested name when it passes the page's own rules (valid
+// UTF-8, no path parts, no control, direction-override or other character file systems refuse,
+// at most 255 bytes, ending with `extension` in any case); nothing otherwise.
+std::optional<std::string> proposedFileName(std::string_view suggested, std::string_view extension);
 
 // The name the page is told: the last component of the written path, or the proposed name when
 // that component is not valid text.
 std::string savedFileName(const std::string& path, const std::string& proposed);
 
-// How the bytes reach the temporary file; a test passes one that fails midway.
-using WriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
-
-// Writes `bytes` to a new file beside `path` and renames it over `path`, so the chosen file is
-// either left as it was or replaced whole; on failure the temporary file is removed and `error`
-// carries the system's text. A symbolic link is followed, and the replaced file keeps its mode.
-bool replaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes, GError** error,
-                         WriteFunction write = nullptr);
+// Replaces the contents of the file at `path` (the target of a symbolic link) through GIO: a new
+// file beside it put in its place, so that a failure leaves the old bytes; written in place when
+// a new file could not keep the old one's owner, group, mode or hard links. A file the user may
+// not write, and anything that is not a regular file, is refused. `error` is GIO's.
+bool replaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes, GError** error);
 
 }  // namespace vex::host

@@ -6,7 +6,7 @@ namespace vex::host {
 
 namespace {
 
-enum class Reason { Full, Forbidden, ReadOnly, NoFolder, IsFolder, Other };
+enum class Reason { Full, Forbidden, ReadOnly, NoFolder, IsFolder, NotAFile, LinkLoop, LongName, Other };
 
 Reason reasonOf(const GError* error) {
     if (error == nullptr) return Reason::Other;
@@ -17,6 +17,9 @@ Reason reasonOf(const GError* error) {
             case G_IO_ERROR_READ_ONLY: return Reason::ReadOnly;
             case G_IO_ERROR_NOT_FOUND: return Reason::NoFolder;
             case G_IO_ERROR_IS_DIRECTORY: return Reason::IsFolder;
+            case G_IO_ERROR_NOT_REGULAR_FILE: return Reason::NotAFile;
+            case G_IO_ERROR_TOO_MANY_LINKS: return Reason::LinkLoop;
+            case G_IO_ERROR_FILENAME_TOO_LONG: return Reason::LongName;
             default: return Reason::Other;
         }
     }
@@ -45,6 +48,9 @@ std::string saveFailureMessage(const std::string& name, const GError* error, boo
         case Reason::ReadOnly: reason = "ο φάκελος είναι μόνο για ανάγνωση"; break;
         case Reason::NoFolder: reason = "ο φάκελος δεν υπάρχει"; break;
         case Reason::IsFolder: reason = "υπάρχει φάκελος με αυτό το όνομα"; break;
+        case Reason::NotAFile: reason = "δεν είναι κανονικό αρχείο"; break;
+        case Reason::LinkLoop: reason = "ο σύνδεσμός του δεν οδηγεί σε αρχείο"; break;
+        case Reason::LongName: reason = "το όνομα είναι πολύ μεγάλο"; break;
         case Reason::Other:
             reason = std::string("σφάλμα του συστήματος (") + (error != nullptr ? error->message : "άγνωστο") + ")";
             break;

@@ -39,6 +39,12 @@ struct Wire {
     int32_t charCount;
 };
 
+// The whole value asked for at a pause (vex_full_value); length -1 when there is none.
+struct FullValue {
+    const char16_t* text;
+    int32_t length;
+};
+
 struct Binding {
     explicit Binding(vex::RunOptions options) : session(std::move(options)) {}
     vex::RunSession session;
@@ -46,6 +52,8 @@ struct Binding {
     std::vector<double> numbers;
     std::u16string chars;
     Wire wire{};
+    std::u16string fullText;
+    FullValue full{};
 };
 
 void text(Wire& w, const std::u16string& s) {
@@ -183,6 +191,18 @@ EMSCRIPTEN_KEEPALIVE void vex_resume(Binding* b, int mode) { b->session.resume(s
 
 // What the run waits for: vex::RunState.
 EMSCRIPTEN_KEEPALIVE int vex_state(Binding* b) { return static_cast<int>(b->session.state()); }
+
+// While paused: the whole value of the variable `name`, or of its element at the 1-based
+// `indices`, which the pause may have sent shortened.
+EMSCRIPTEN_KEEPALIVE const FullValue* vex_full_value(Binding* b, const char16_t* name, int nameLength,
+                                                     const double* indices, int indexCount) {
+    std::vector<int64_t> at;
+    for (int i = 0; i < indexCount; ++i) at.push_back(static_cast<int64_t>(indices[i]));
+    const auto value = b->session.fullValue(std::u16string(name, static_cast<size_t>(nameLength)), at);
+    b->fullText = value.value_or(u"");
+    b->full = FullValue{b->fullText.data(), value ? static_cast<int32_t>(b->fullText.size()) : -1};
+    return &b->full;
+}
 
 EMSCRIPTEN_KEEPALIVE void vex_set_breakpoints(Binding* b, const int32_t* lines, int count) {
     b->session.setBreakpoints(std::vector<int>(lines, lines + count));

@@ -15,7 +15,9 @@ import { Cells } from './cells.js';
  *   // result: a function's result, shown once assigned, named as the function
  *   // array rows: the assigned elements only, and the indices of those changed, new or gone since
  *   // the row's previous showing in the run (null at its first)
- * @typedef {{ name: string, rows: SnapshotRow[] }} Snapshot
+ * @typedef {{ name: string, rows: SnapshotRow[],
+ *             fullValue?: (name: string, indices: number[]) => Promise<string|null> }} Snapshot
+ *   // fullValue: the whole text of a value the pause sent shortened, while the run stays paused
  * @typedef {{
  *   write(pieces: WritePiece[]): void,
  *   condition(c: { line: number, value: string }): void,
@@ -26,7 +28,9 @@ import { Cells } from './cells.js';
  *   failure(description: string): void,
  * }} RunHandlers
  * @typedef {{ input(value: string): void, resume(mode: 'run'|'into'|'over', depth: number): void,
- *             setBreakpoints(lines: number[]): void, stop(): void }} RunControl
+ *             setBreakpoints(lines: number[]): void, stop(): void,
+ *             fullValue(name: string, ...indices: number[]): Promise<string|null> }} RunControl
+ *   // fullValue: null once the run is no longer paused or has no such value
  * @typedef {import('./worker.js').ArrayRowChanges} ArrayRowChanges
  * @typedef {import('./worker.js').SnapshotChanges} SnapshotChanges
  */
@@ -62,11 +66,16 @@ export function startRun(request, handlers) {
     /** @type {Worker|null} */
     let worker = null;
     const rows = new ArrayRows();
+    /** @type {Map<number, (text: string|null) => void>} whole values asked for, by request */
+    const asked = new Map();
+    let lastAsked = 0;
 
     const end = () => {
         current = false;
         worker?.terminate();
         worker = null;
+        for (const settle of asked.values()) settle(null);
+        asked.clear();
     };
     // The run message waits for the compiled core; what the page sends meanwhile follows it.
     let running = false;
@@ -103,9 +112,15 @@ export function startRun(request, handlers) {
                         line: message.line,
                         depth: message.depth,
                         breakpoint: message.breakpoint,
-                        snapshot: rows.snapshot(message.snapshot),
+                        snapshot: { ...rows.snapshot(message.snapshot), fullValue: (name, indices) => fullValue(name, ...indices) },
                     });
                     break;
+                case 'value': {
+                    const settle = asked.get(message.id);
+                    asked.delete(message.id);
+                    settle?.(typeof message.text === 'string' ? message.text : null);
+                    break;
+                }
                 case 'done':
                     end();
                     handlers.done();
@@ -160,10 +175,21 @@ export function startRun(request, handlers) {
         queueMicrotask(() => handlers.error({ message: message || 'Άγνωστη αιτία.' }));
     }
 
+    /** @param {string} name @param {number[]} indices */
+    function fullValue(name, ...indices) {
+        if (!current || !worker) return Promise.resolve(null);
+        const id = ++lastAsked;
+        return new Promise((settle) => {
+            asked.set(id, settle);
+            send({ type: 'value', id, name: String(name), indices: indices.map(Number) });
+        });
+    }
+
     return {
         input(value) {
             send({ type: 'input', value: String(value) });
         },
+        fullValue,
         resume(mode, depth) {
             send({ type: 'resume', mode, depth });
         },

@@ -50,9 +50,10 @@ export const SAVE_TOO_LARGE_MESSAGE =
  */
 
 // Backslash, slash, colon, asterisk, question mark, double quote, less/greater than, bar and
-// the control characters: the union of what common file systems refuse in a name.
-const FORBIDDEN = /[\\/:*?"<>|\u0000-\u001f]/;
-const FORBIDDEN_ALL = /[\\/:*?"<>|\u0000-\u001f]/g;
+// the control characters: the union of what common file systems refuse in a name; and the marks
+// that turn the direction of the text, so that a name shows what it is. The host refuses the same.
+const FORBIDDEN = /[\\/:*?"<>|\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/;
+const FORBIDDEN_ALL = new RegExp(FORBIDDEN.source, 'g');
 const SOURCE_EXTENSION = /\.(vex|psg)$/i;
 
 /** @type {Record<Extension, string>} */
@@ -112,12 +113,13 @@ export function suggestedFileName(name, extension = '.vex') {
 
 /**
  * The bytes of a source file: UTF-16 little-endian with the byte-order mark FF FE, every line
- * end (LF, CR or CR LF) written as CR LF; 2 + 2 × (code units) bytes long.
+ * end (LF, CR or CR LF) written as CR LF; 2 + 2 × (code units) bytes long. A lone surrogate (half
+ * of a pasted character) becomes U+FFFD, so that Open, which decodes strictly, reads the file back.
  * @param {string} text
  * @returns {Uint8Array}
  */
 export function encodeSource(text) {
-    const crlf = text.replace(/\r\n?|\n/g, '\r\n');
+    const crlf = text.toWellFormed().replace(/\r\n?|\n/g, '\r\n');
     const bytes = new Uint8Array(2 + 2 * crlf.length);
     bytes[0] = 0xff;
     bytes[1] = 0xfe;

@@ -57,6 +57,8 @@ const seen = new Map();
 const folds = new Map();
 /** The display row of the first built row. */
 let firstBuilt = 0;
+/** @type {Snapshot['fullValue'] | null} the shown pause's source of whole values */
+let fetchValue = null;
 let conditionText = '';
 let conditionPending = false;
 let width = DEFAULT_WIDTH;
@@ -137,6 +139,7 @@ export function renderVariables(snapshot, _line) {
   valuesBefore = seen.get(scope) ?? null;
   if (shownSnapshot.length > 0) seen.set(scope, scalarValues(shownSnapshot));
   expand();
+  fetchValue = shot.fullValue ?? null;
   view.condition.textContent = conditionPending ? conditionText : '';
   conditionPending = false;
   paint();
@@ -145,6 +148,7 @@ export function renderVariables(snapshot, _line) {
 /** Empties the panel for a new run, which starts with no values to compare and no folds chosen. */
 export function resetVariables() {
   conditionPending = false;
+  fetchValue = null;
   seen.clear();
   folds.clear();
   if (view) view.scroller.scrollTop = 0;
@@ -370,7 +374,11 @@ function toggleFold(k) {
  * @returns {Promise<string>}
  */
 async function fullText(shown) {
-  return shown.value;
+  // A pause sends long texts shortened: the whole text comes from the paused run, or, once the
+  // run has moved on, the text the panel holds.
+  const name = shown.group?.name;
+  const whole = fetchValue && name ? await fetchValue(name, shown.indices) : null;
+  return whole ?? shown.value;
 }
 
 /**

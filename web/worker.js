@@ -30,6 +30,7 @@
  *   _vex_resume(session: number, mode: number): void,
  *   _vex_state(session: number): number,
  *   _vex_set_breakpoints(session: number, lines: number, count: number): void,
+ *   _vex_full_value(session: number, name: number, nameLength: number, indices: number, indexCount: number): number,
  * }} Core
  */
 
@@ -124,7 +125,33 @@ function handle(message) {
             if (!session || finished || !core || core._vex_state(session) !== WAITING_FOR_INPUT) return;
             answer(String(message.value ?? ''));
             break;
+        case 'value':
+            self.postMessage({ type: 'value', id: message.id, text: fullValue(message.name, message.indices) });
+            break;
     }
+}
+
+/**
+ * The whole text of a variable or array element of the paused scope, which the pause sent
+ * shortened; null when the run is not paused or has no such value.
+ * @param {unknown} name
+ * @param {unknown} indices
+ * @returns {string|null}
+ */
+function fullValue(name, indices) {
+    if (!session || finished || !core || core._vex_state(session) !== PAUSED_STATE) return null;
+    const list = Array.isArray(indices) ? indices : [];
+    if (typeof name !== 'string' || list.length > 2 || !list.every((i) => Number.isSafeInteger(i))) return null;
+    const c = core;
+    const namePointer = copyText(name);
+    const indexPointer = c._vex_alloc(list.length * 8);
+    c.HEAPF64.set(list, indexPointer >> 3);
+    const full = c._vex_full_value(session, namePointer, name.length, indexPointer, list.length) >> 2;
+    const length = c.HEAP32[full + 1];
+    const text = length < 0 ? null : textAt(c.HEAP32[full], length);
+    c._vex_free(namePointer);
+    c._vex_free(indexPointer);
+    return text;
 }
 
 function reportLoadFailure() {

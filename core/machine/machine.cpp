@@ -35,6 +35,15 @@ std::u16string budgetMessage() {
            u16(static_cast<long long>(MemoryBudget{}.limit)) + u" στοιχείων.";
 }
 
+std::u16string textBudgetMessage() {
+    return u"Τα κείμενα που διάβασε το πρόγραμμα ξεπέρασαν το όριο μνήμης των " +
+           u16(static_cast<long long>(kMaxRunText)) + u" χαρακτήρων.";
+}
+
+std::u16string inputLineMessage() {
+    return u"Η γραμμή εισόδου ξεπερνά τους " + u16(static_cast<long long>(kMaxInputLine)) + u" χαρακτήρες.";
+}
+
 }  // namespace
 
 Machine::Machine(std::shared_ptr<const CompiledProgram> program, int decimals, ConditionReports conditions,
@@ -239,9 +248,7 @@ Snapshot Machine::snapshot(size_t index, bool changes) {
     for (const SnapshotSlot& r : rows) {
         SnapshotRow row;
         row.name = r.name;
-        const Value& v = r.constant ? r.value
-                                    : (r.ref.local ? locals_[frame.base + static_cast<size_t>(r.ref.slot)]
-                                                   : globals_[static_cast<size_t>(r.ref.slot)]);
+        const Value& v = *rowValue(r);
         if (v.isArray()) {
             row.array = true;
             ArrayObject* a = v.arrayObject();
@@ -252,12 +259,12 @@ Snapshot Machine::snapshot(size_t index, bool changes) {
                 a->forEachAssigned([&](const std::vector<int64_t>& at, const Value& cell) {
                     SnapshotRow::Element e;
                     for (int64_t i : at) e.indices.push_back(i + 1);
-                    e.value = printValue(cell);
+                    e.value = shownValue(cell);
                     row.values.push_back(std::move(e));
                 });
             }
         } else if (!v.empty()) {
-            row.value = printValue(v);
+            row.value = shownValue(v);
         }
         s.rows.push_back(std::move(row));
     }
@@ -274,6 +281,38 @@ Snapshot Machine::snapshot(size_t index, bool changes) {
         }
     }
     return s;
+}
+
+const Value* Machine::rowValue(const SnapshotSlot& r) const {
+    if (r.constant) return &r.value;
+    return r.ref.local ? &locals_[frames_.back().base + static_cast<size_t>(r.ref.slot)]
+                       : &globals_[static_cast<size_t>(r.ref.slot)];
+}
+
+std::optional<std::u16string> Machine::fullValue(const std::u16string& name,
+                                                 const std::vector<int64_t>& indices) const {
+    if (!paused_ || frames_.empty()) return std::nullopt;
+    const int32_t sub = frames_.back().sub;
+    const std::vector<SnapshotSlot>& rows = sub < 0 ? p_.programRows : p_.subprograms[static_cast<size_t>(sub)].rows;
+    for (const SnapshotSlot& r : rows) {
+        if (r.name != name) continue;
+        const Value& v = *rowValue(r);
+        if (!v.isArray()) {
+            if (!indices.empty() || v.empty()) return std::nullopt;
+            return printValue(v);
+        }
+        const ArrayObject& array = *v.arrayObject();
+        if (indices.size() != array.dims().size()) return std::nullopt;
+        std::vector<int64_t> at(indices.size());
+        for (size_t d = 0; d < indices.size(); ++d) {
+            if (indices[d] < 1 || indices[d] > array.dims()[d]) return std::nullopt;
+            at[d] = indices[d] - 1;
+        }
+        const Value* cell = array.at(at.data());
+        if (cell == nullptr) return std::nullopt;
+        return printValue(*cell);
+    }
+    return std::nullopt;
 }
 
 // Checks the indices on top of the stack against the declared sizes, pops them and leaves
@@ -352,6 +391,7 @@ bool Machine::readValue(const Instr& in) {
     std::u16string raw = std::move(*answer_);
     answer_.reset();
     waitingInput_ = false;
+    if (raw.size() > kMaxInputLine) raise(inputLineMessage(), info.target);
 
     ReadTarget type = info.type;
     const std::u16string text(trim(raw));
@@ -366,7 +406,10 @@ bool Machine::readValue(const Instr& in) {
     Value value;
     double d = 0;
     switch (type) {
-        case ReadTarget::String: value = Value::string(std::move(raw)); break;
+        case ReadTarget::String:
+            if (!textBudget_.take(StringObject::charge(raw.size()))) raise(textBudgetMessage(), info.target);
+            value = Value::string(std::move(raw), &textBudget_);
+            break;
         case ReadTarget::Real:
             if (!parseRealInput(text, d))
                 raise(u"Περίμενα να διαβάσω πραγματική τιμή στη μεταβλητή " + info.name +

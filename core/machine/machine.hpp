@@ -18,6 +18,11 @@ namespace vex {
 
 // Deepest chain of active subprogram calls; deeper recursion ends the run with a message.
 inline constexpr size_t kMaxCallDepth = 100000;
+// The longest input line a READ takes: what the input data of the largest file that opens can
+// hold. A longer one ends the run instead of growing without end.
+inline constexpr size_t kMaxInputLine = size_t{1} << 20;
+// Text (in UTF-16 units, StringObject::charge) the values a run has read may hold at once.
+inline constexpr uint64_t kMaxRunText = uint64_t{1} << 24;
 
 // Runs a compiled program without ever blocking: `next` executes until the run has something
 // to report (output, an input request, a pause, the end, an error, or the fuel is used up)
@@ -44,6 +49,10 @@ public:
     // From now on a pause lists only the array elements changed since the previous pause that
     // showed the same row (SnapshotRow::changesOnly).
     void reportArrayChanges() { memory_ = std::make_unique<SnapshotMemory>(); }
+    // At a pause, the whole printed value of a variable of the scope shown, or of an element of
+    // one of its arrays (1-based indices); nothing for an unassigned or unknown one. Pauses send
+    // long texts shortened, and the page asks for the whole one when the pupil wants it.
+    std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices) const;
 
 private:
     struct Frame {
@@ -72,6 +81,8 @@ private:
     void selectCode();
     bool write(const Instr& in);
     const Value& right(const Instr& in);
+    // The value of a snapshot row of the current frame, or null.
+    const Value* rowValue(const SnapshotSlot& row) const;
     // Refusals raised by the instruction loop (sites: indices into the program's sites).
     [[noreturn, gnu::cold, gnu::noinline]] void unassigned(int32_t site);
     [[noreturn, gnu::cold, gnu::noinline]] void unassignedElement(const ArrayInfo& info);
@@ -90,6 +101,8 @@ private:
     int decimals_;
     ConditionReports conditions_;
     Random& random_;
+    // Before anything that holds a text read by the run: each gives its part back when it goes.
+    MemoryBudget textBudget_{0, kMaxRunText};
     std::unique_ptr<SnapshotMemory> memory_;  // null: every pause lists every element
 
     // Declared before every value store: arrays report their cells back to it when destroyed.

@@ -35,7 +35,7 @@ SnapshotRow::Element element(uint64_t linear, const std::vector<int64_t>& dims, 
         e.indices[d] = static_cast<long long>(linear % size) + 1;
         linear /= size;
     }
-    e.value = printValue(value);
+    e.value = shownValue(value);
     return e;
 }
 

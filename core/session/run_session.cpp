@@ -70,6 +70,12 @@ Snapshot RunSession::frameSnapshot(size_t frame) {
     return run_->machine->frameSnapshot(frame);
 }
 
+std::optional<std::u16string> RunSession::fullValue(const std::u16string& name,
+                                                    const std::vector<int64_t>& indices) const {
+    if (!run_->machine || run_->machine->state() != RunState::Paused) return std::nullopt;
+    return run_->machine->fullValue(name, indices);
+}
+
 namespace {
 
 void jsonString(std::string& out, const std::u16string& text) {

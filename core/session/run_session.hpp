@@ -47,6 +47,9 @@ public:
     // While paused: the variables of one activation of the pause's chain of calls (0: the
     // program), fetched when a driver asks rather than sent with every pause.
     Snapshot frameSnapshot(size_t frame);
+    // While paused: the whole value of a variable of the scope shown or of one of its array
+    // elements (1-based indices), which the pause may have sent shortened. Nothing otherwise.
+    std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices) const;
 
 private:
     struct Run;

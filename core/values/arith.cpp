@@ -30,4 +30,13 @@ std::u16string printValue(const Value& v) {
     throw VEXError::plain(u"Program error: Cannot print void");
 }
 
+std::u16string shownValue(const Value& v) {
+    if (!v.isString() || v.text().size() <= kShownTextLength) return printValue(v);
+    size_t cut = kShownTextLength;
+    if (v.text()[cut - 1] >= 0xD800 && v.text()[cut - 1] <= 0xDBFF) --cut;
+    std::u16string shown = v.text().substr(0, cut);
+    shown += u'…';
+    return shown;
+}
+
 }  // namespace vex

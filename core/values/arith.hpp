@@ -101,4 +101,12 @@ VEX_INLINE std::optional<bool> compareValues(Compare op, const Value& a, const V
 // The printed form of a scalar value (numbers in their shortest text form).
 std::u16string printValue(const Value& v);
 
+// Texts longer than this are shown at a pause by their beginning and «…»: more than the panel's
+// cell shows, and little enough that a pause listing a million long texts still comes in seconds
+// (each character shown costs the first pause about a tenth of a microsecond).
+inline constexpr size_t kShownTextLength = 50;
+
+// The printed form as a pause shows it: a long text shortened, never inside a surrogate pair.
+std::u16string shownValue(const Value& v);
+
 }  // namespace vex

@@ -10,19 +10,6 @@
 
 namespace vex {
 
-// Cells a run may hold across all its arrays (copies included); past it the run ends with a
-// message instead of exhausting the machine.
-struct MemoryBudget {
-    uint64_t used = 0;
-    uint64_t limit = uint64_t{1} << 24;
-    bool take(uint64_t n) {
-        if (n > limit - used) return false;
-        used += n;
-        return true;
-    }
-    void give(uint64_t n) { used -= n < used ? n : used; }
-};
-
 // An array value. Cells are addressed by zero-based indices (already checked against the
 // declared sizes) or by the row-major linear index over the declared sizes.
 //

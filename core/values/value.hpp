@@ -14,6 +14,19 @@ class ArrayObject;
 
 enum class ValueKind : uint8_t { Empty, Integer, Real, Boolean, String, Array };
 
+// What a run may hold of one kind (array cells, text), copies included; past it the run ends
+// with a message instead of exhausting the machine.
+struct MemoryBudget {
+    uint64_t used = 0;
+    uint64_t limit = uint64_t{1} << 24;
+    bool take(uint64_t n) {
+        if (n > limit - used) return false;
+        used += n;
+        return true;
+    }
+    void give(uint64_t n) { used -= n < used ? n : used; }
+};
+
 // Reference-counted heap part of text and array values.
 struct HeapObject {
     uint32_t refs = 0;
@@ -21,8 +34,14 @@ struct HeapObject {
 };
 
 struct StringObject final : HeapObject {
-    explicit StringObject(std::u16string t) : text(std::move(t)) {}
+    explicit StringObject(std::u16string t, MemoryBudget* b = nullptr) : text(std::move(t)), budget(b) {}
+    ~StringObject() override {
+        if (budget) budget->give(charge(text.size()));
+    }
+    // What a text of `length` units costs a run's text budget: its units and about its object's size.
+    static uint64_t charge(size_t length) { return length + 16; }
     std::u16string text;
+    MemoryBudget* budget;  // null for the program's own literals
 };
 
 // A small tagged value: integers and reals are one double, booleans inline, texts and arrays
@@ -34,6 +53,10 @@ public:
     static Value real(double d) { Value v; v.kind_ = ValueKind::Real; v.num_ = d; return v; }
     static Value boolean(bool b) { Value v; v.kind_ = ValueKind::Boolean; v.num_ = b ? 1 : 0; return v; }
     static Value string(std::u16string text) { return Value(ValueKind::String, new StringObject(std::move(text))); }
+    // A text the run made, which the budget has already been charged for.
+    static Value string(std::u16string text, MemoryBudget* budget) {
+        return Value(ValueKind::String, new StringObject(std::move(text), budget));
+    }
     static Value array(ArrayObject* a);  // defined with ArrayObject
     friend class ArrayObject;
 

@@ -385,6 +385,32 @@ describe('the page stays in charge', () => {
         assert.deepEqual(after.log.filter((e) => e.afterEnd || e.type !== 'condition'), []);
     });
 
+    test('a program that keeps the texts it reads ends with the memory message at its READ; the page runs on', async () => {
+        const code = [
+            'ΠΡΟΓΡΑΜΜΑ Κείμενα',
+            'ΜΕΤΑΒΛΗΤΕΣ',
+            '  ΧΑΡΑΚΤΗΡΕΣ: Κ[100]',
+            '  ΑΚΕΡΑΙΕΣ: ι',
+            'ΑΡΧΗ',
+            '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 100',
+            '    ΔΙΑΒΑΣΕ Κ[ι]',
+            '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
+            'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+        ].join('\n');
+        // Lines of the longest length a READ takes, more of them than the run may keep.
+        const id = await page.evaluate((r) => window.harness.start(r, { answers: Array(100).fill('κ'.repeat(2 ** 20)) }),
+            request(code));
+        const run = await ended(id);
+        assert.deepEqual(run.log.at(-1), {
+            type: 'error',
+            message: 'Τα κείμενα που διάβασε το πρόγραμμα ξεπέρασαν το όριο μνήμης των 16777216 χαρακτήρων.',
+            line: 6,
+            column: 12,
+        });
+        const next = await ended(await start(request('ΠΡΟΓΡΑΜΜΑ Α\nΑΡΧΗ\n  ΓΡΑΨΕ 1\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ')));
+        assert.deepEqual(flatten(next.log).filter((e) => e.type !== 'condition'), [{ type: 'write', text: '1' }, { type: 'done' }]);
+    });
+
     test('a million lines arrive in order in batches while a page timer keeps firing', async () => {
         const many = [
             'ΠΡΟΓΡΑΜΜΑ Πολλές',

@@ -292,6 +292,11 @@ void checkDocument(Workbench& bench) {
     expectEqual(bench.eval("const r = await fetch('vex://app/core%2f..%2f..%2fetc%2fpasswd');"
                            "return [r.status, await r.text()];"),
                 "[404,\"not found\"]", "an encoded path out of the bundle is not found");
+    // A worker takes its policy from its own script's response, not from the page's meta element.
+    expectEqual(bench.eval("const r = await fetch('worker.js'); const meta = document.querySelector("
+                           "'meta[http-equiv=\"Content-Security-Policy\"]').content;"
+                           "return r.headers.get('content-security-policy') === meta && meta.includes(\"default-src 'none'\");"),
+                "true", "the worker's script comes with the page's Content-Security-Policy");
 }
 
 void checkBridge(Workbench& bench) {
@@ -304,6 +309,10 @@ void checkBridge(Workbench& bench) {
     expectEqual(bench.eval("return await window.webkit.messageHandlers.vexHost.postMessage('save_source_native')"
                            ".then((a) => a.ok === false && typeof a.error === 'string');"),
                 "true", "a malformed call is refused");
+    expectEqual(bench.eval("return await window.vexBridge.invoke('save_source_native\\u0000x', {suggestedName: 'a.vex',"
+                           " extension: '.vex', bytes: [1]}).then(() => 'resolved', (e) => e);"),
+                quoted(unknownCommandMessage(std::string("save_source_native\0x", 20))),
+                "a command name with a NUL inside is not the save command");
 
     struct Refusal {
         const char* args;
@@ -314,7 +323,15 @@ void checkBridge(Workbench& bench) {
         {"{suggestedName: 'a.vex', extension: '.vex ', bytes: [1]}", kUnsupportedExtensionMessage},
         {"{suggestedName: 'a.vex', extension: 'vex', bytes: [1]}", kUnsupportedExtensionMessage},
         {"{suggestedName: '', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'folder/a.vex', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'exe\\u202Egpj.vex', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'a\\u0007.vex', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'α'.repeat(126) + '.vex', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
+        {"{suggestedName: 'a.psg', extension: '.vex', bytes: [1]}", kInvalidFileNameMessage},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: [300]}", nullptr},
+        // 16 MiB, as a list of numbers and as bytes: refused by the size alone.
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Array(16 * 1024 * 1024).fill(0)}", kTooLargeMessage},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Uint8Array(16 * 1024 * 1024)}", kTooLargeMessage},
     };
     for (const Refusal& refusal : refusals) {
         const std::string answer =
@@ -332,7 +349,7 @@ void checkBridge(Workbench& bench) {
 // The command end to end: the page's bytes reach the chosen file through the real dialog.
 void checkSave(Workbench& bench, const std::string& folder) {
     const std::string start =
-        "window.saved = window.vexBridge.invoke('save_source_native', {suggestedName: 'φάκελος/πρόγραμμα.vex',"
+        "window.saved = window.vexBridge.invoke('save_source_native', {suggestedName: 'πρόγραμμα.vex',"
         " extension: '.vex', bytes: BYTES}).then((saved) => ({name: saved && saved.name}), (error) => ({error}));"
         "return true;";
     auto startSave = [&](const std::string& bytes) {
@@ -349,7 +366,7 @@ void checkSave(Workbench& bench, const std::string& folder) {
     GtkFileChooser* chooser = openChooser();
     if (chooser == nullptr) return;
     g_autofree char* proposed = gtk_file_chooser_get_current_name(chooser);
-    expectEqual(proposed != nullptr ? proposed : "", "πρόγραμμα.vex", "the dialog proposes the name's last component");
+    expectEqual(proposed != nullptr ? proposed : "", "πρόγραμμα.vex", "the dialog proposes the page's name");
     GSList* filters = gtk_file_chooser_list_filters(chooser);
     expectEqual(g_slist_length(filters) == 1 ? gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)) : "(filters)",
                 kSaveFilterName, "the dialog has the one filter of source files");
@@ -407,6 +424,29 @@ void checkLinks(Workbench& bench) {
     bench.eval("location.href = 'https://example.org/elsewhere'; return true;");
     waitUntil([&] { return bench.external().size() == 3; });
     expectEqual(bench.eval("return location.href;"), quoted(kDocumentUri), "the window stays on the workbench");
+
+    // A script on its own opens nothing outside: twenty navigations from a timer that a fresh
+    // document starts as it loads, before anything of the driver has run in it (what the driver
+    // evaluates counts as the user's). The document says it is done through its title, and a
+    // click afterwards shows when every navigation has been decided.
+    const std::size_t opened = bench.external().size();
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(bench.view());
+    g_autoptr(WebKitUserScript) timer = webkit_user_script_new(
+        "if (location.search === '?timer') setTimeout(() => { for (let i = 0; i < 20; i++) "
+        "location.href = 'https://example.org/timer' + i; document.title = 'timer done'; }, 0);",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, timer);
+    webkit_web_view_load_uri(bench.view(), (std::string(kDocumentUri) + "?timer").c_str());
+    waitUntil([&] { return g_strcmp0(webkit_web_view_get_title(bench.view()), "timer done") == 0; });
+    webkit_user_content_manager_remove_script(content, timer);
+    click("mailto:after@example.org", false);
+    waitUntil([&] { return bench.external().size() > opened; });
+    std::string seen;
+    for (std::size_t i = opened; i < bench.external().size(); ++i) seen += bench.external()[i] + " ";
+    check(bench.external().size() == opened + 1 && bench.external().back() == "mailto:after@example.org",
+          "navigations a timer makes open nothing outside", seen);
+    webkit_web_view_load_uri(bench.view(), kDocumentUri);
+    waitUntil([&] { return pageIdle(bench.view()) && bench.eval("return document.readyState;") == "\"complete\""; });
 
     click("LICENSE-MIT.txt", true);
     waitUntil([&] { return textWindow(bench.window()) != nullptr; });

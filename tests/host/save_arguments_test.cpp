@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(SaveArguments, AcceptsTheRecordThePageSends) {
-    for (const char* bytes : {"[255, 254, 65, 0]", "Uint8Array.of(255, 254, 65, 0)"}) {
+    for (const char* bytes : {"'//5BAA=='", "[255, 254, 65, 0]", "Uint8Array.of(255, 254, 65, 0)"}) {
         auto outcome = read(std::string("{suggestedName: 'askisi.vex', extension: '.vex', bytes: ") + bytes + "}");
         ASSERT_TRUE(std::holds_alternative<SaveRequest>(outcome)) << std::get<std::string>(outcome);
         const SaveRequest& request = std::get<SaveRequest>(outcome);
@@ -38,9 +38,9 @@ TEST_F(SaveArguments, AcceptsTheRecordThePageSends) {
         EXPECT_EQ(request.extension, ".vex");
         EXPECT_EQ(request.bytes, (std::vector<std::uint8_t>{255, 254, 65, 0}));
     }
-    auto reduced = read("{suggestedName: 'φάκελος/αλγόριθμος.psg', extension: '.psg', bytes: []}");
-    ASSERT_TRUE(std::holds_alternative<SaveRequest>(reduced));
-    EXPECT_EQ(std::get<SaveRequest>(reduced).proposedName, "αλγόριθμος.psg");
+    auto largest = read("{suggestedName: 'αλγόριθμος.psg', extension: '.psg', bytes: new Uint8Array(2 * 1024 * 1024)}");
+    ASSERT_TRUE(std::holds_alternative<SaveRequest>(largest));
+    EXPECT_EQ(std::get<SaveRequest>(largest).bytes.size(), kMaxFileBytes);
 }
 
 struct Refusal {
@@ -53,6 +53,7 @@ TEST_F(SaveArguments, RefusesBeforeAnyDialog) {
     const std::string name = kInvalidFileNameMessage;
     const std::string bytes = kBadBytesMessage;
     const std::string record = kBadRecordMessage;
+    const std::string large = kTooLargeMessage;
     const std::vector<Refusal> cases = {
         {"{suggestedName: 'a.vex', extension: '.VEX', bytes: []}", extension},
         {"{suggestedName: 'a.vex', extension: '.vex ', bytes: []}", extension},
@@ -64,6 +65,10 @@ TEST_F(SaveArguments, RefusesBeforeAnyDialog) {
         {"{suggestedName: '', extension: '.VEX', bytes: [300]}", extension},
         {"{suggestedName: '', extension: '.vex', bytes: []}", name},
         {"{suggestedName: 'folder/..', extension: '.vex', bytes: []}", name},
+        {"{suggestedName: 'folder/a.vex', extension: '.vex', bytes: []}", name},
+        {"{suggestedName: 'a.psg', extension: '.vex', bytes: []}", name},
+        {"{suggestedName: 'exe\\u202Egpj.vex', extension: '.vex', bytes: []}", name},
+        {"{suggestedName: 'a'.repeat(252) + '.vex', extension: '.vex', bytes: []}", name},
         {"{suggestedName: 'a\\u0000b.vex', extension: '.vex', bytes: []}", name},
         {"{suggestedName: 42, extension: '.vex', bytes: []}", name},
         {"{extension: '.vex', bytes: []}", name},
@@ -74,8 +79,14 @@ TEST_F(SaveArguments, RefusesBeforeAnyDialog) {
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: ['1']}", bytes},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: [1, , 2]}", bytes},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: 'ÿþ'}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: '//5BAA='}", bytes},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: '//5B=AAA'}", bytes},
         {"{suggestedName: 'a.vex', extension: '.vex', bytes: Int16Array.of(1000)}", bytes},
         {"{suggestedName: 'a.vex', extension: '.vex'}", bytes},
+        // The size is refused before a byte is looked at.
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Uint8Array(2 * 1024 * 1024 + 1)}", large},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Array(16 * 1024 * 1024)}", large},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: 'AAAA'.repeat(699051)}", large},
         {"null", record},
         {"'a.vex'", record},
         {"['a.vex', '.vex', []]", record},

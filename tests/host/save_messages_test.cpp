@@ -23,6 +23,8 @@ TEST(SaveMessages, NameTheFileTheReasonAndWhetherTheOldFileStayed) {
         {G_IO_ERROR, G_IO_ERROR_READ_ONLY, "ο φάκελος είναι μόνο για ανάγνωση"},
         {G_FILE_ERROR, G_FILE_ERROR_ROFS, "ο φάκελος είναι μόνο για ανάγνωση"},
         {G_FILE_ERROR, G_FILE_ERROR_NOENT, "ο φάκελος δεν υπάρχει"},
+        {G_IO_ERROR, G_IO_ERROR_NOT_REGULAR_FILE, "δεν είναι κανονικό αρχείο"},
+        {G_IO_ERROR, G_IO_ERROR_TOO_MANY_LINKS, "ο σύνδεσμός του δεν οδηγεί σε αρχείο"},
         {G_FILE_ERROR, G_FILE_ERROR_IO, "σφάλμα του συστήματος (το κείμενο του συστήματος)"},
     };
     for (const Case& test : cases) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs programs at the nesting and expression limits of the parser, and just past them.
 
-Usage: limits_test.py VEX
+Usage: limits_test.py VEX [STACK_KIB]
 
 At a limit the program must run and print its result; one step past it the run must end with
 the limit's Greek message at the right line. The checks and the compiler recurse over what the
@@ -10,6 +10,7 @@ holds the deepest program the parser lets through. The recursion limit of runnin
 golden case (run_limits.cases): the machine keeps subprogram calls off the C++ stack.
 """
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -65,13 +66,19 @@ CASES = [
 
 def main():
     vex = sys.argv[1]
+    # As `ulimit -s STACK_KIB` would leave the command line's main thread.
+    stack = int(sys.argv[2]) * 1024 if len(sys.argv) > 2 else None
+
+    def limit_stack():
+        resource.setrlimit(resource.RLIMIT_STACK, (stack, stack))
     passed = failed = 0
     with tempfile.TemporaryDirectory() as tmp:
         for name, filename, text, out, err in CASES:
             path = os.path.join(tmp, filename)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
-            result = subprocess.run([vex, "run", path], capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
+            result = subprocess.run([vex, "run", path], capture_output=True, timeout=120, stdin=subprocess.DEVNULL,
+                                    preexec_fn=limit_stack if stack else None)
             got = (result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace"))
             if got == (out, err) and result.returncode == (1 if err else 0):
                 passed += 1

@@ -38,7 +38,9 @@ test('fileNameForDownload trims, gives the extension and refuses forbidden chara
     }
     assert.equal(fileNameForDownload('prog'), 'prog.vex', 'the extension defaults to .vex');
     const refused = ['a\\b', 'dir/prog', 'C:prog', 'a*', 'a?', 'a"b', '<a', 'a>', 'a|b'];
-    refused.push('a\u0000b', 'a\tb', 'a\u001fb', '\u001f');
+    refused.push('a\u0000b', 'a\tb', 'a\u001fb', '\u001f', 'a\u007fb', 'a\u0085b');
+    // Marks that turn the text's direction would make the name show what it is not.
+    refused.push('exe\u202Egpj', 'a\u2066b\u2069', 'a\u200Fb');
     for (const name of refused) {
         const label = JSON.stringify(name);
         assert.throws(() => fileNameForDownload(name, '.vex'), { message: FILE_NAME_MESSAGE }, label);
@@ -55,6 +57,7 @@ test('a suggested name is mended rather than refused', () => {
         ['::.psg', '.psg', 'algorithmos.psg'],
         ['', '.psg', 'algorithmos.psg'],
         ['programma.vex', '.vex', 'programma.vex'],
+        ['exe\u202Egpj.vex', '.vex', 'exe_gpj.vex'],
     ];
     for (const [name, extension, expected] of cases) {
         assert.equal(suggestedFileName(name, extension), expected, `${name} ${extension}`);
@@ -80,6 +83,8 @@ test('encodeSource writes FF FE, UTF-16LE code units and CR LF for every line en
 
 test('a saved file opens with the same code and input data', () => {
     const pairs = [
+        // Halves of characters, as a paste may leave them, become U+FFFD so the file opens again.
+        ['ΓΡΑΨΕ "\ud83d"\nΓΡΑΨΕ "\ude00x\ud83d"', ''],
         ['ΠΡΟΓΡΑΜΜΑ Α\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: χ\nΑΡΧΗ\n  ΔΙΑΒΑΣΕ χ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', '5\n\n7\n'],
         ['ΑΛΓΟΡΙΘΜΟΣ Α\r\nΤέλος Α\r\n\r\n\r\n', ' 1 \r\n2'],
         ['ΓΡΑΨΕ "😀"\n\n', ''],
@@ -91,7 +96,8 @@ test('a saved file opens with the same code and input data', () => {
         const split = splitSourceAndInput(text);
         const lf = (s) => s.replace(/\r\n?/g, '\n');
         assert.equal(split.input, lf(input));
-        assert.equal(split.code, input === '' ? lf(code) : lf(code).replace(/\n+$/, ''));
+        const whole = lf(code).toWellFormed();
+        assert.equal(split.code, input === '' ? whole : whole.replace(/\n+$/, ''));
     }
 });
 

@@ -14,6 +14,8 @@ import {
 } from './workbench.mjs';
 
 const bench = workbenchForTests();
+/** How many characters of a text a pause shows before «…». */
+const SHOWN_LENGTH = 50;
 
 // Line numbers (1-based) of the pause points are noted on the right.
 const STEPS = [
@@ -462,6 +464,64 @@ test('a click on a value shows its whole text in a popover that leaves the page 
   assert.equal(await isOpen(), false);
   assert.deepEqual(dialogs, []);
   await page.click('#stop');
+  await page.close();
+});
+
+test('a million long texts pause shortened, and a value cell fetches its whole text from the paused run', async () => {
+  const page = await bench.open();
+  const text = 'α'.repeat(999) + 'ω';
+  await setCode(
+    page,
+    [
+      'ΠΡΟΓΡΑΜΜΑ Κείμενα',
+      'ΜΕΤΑΒΛΗΤΕΣ',
+      '  ΧΑΡΑΚΤΗΡΕΣ: Κ[1000000], λ',
+      '  ΑΚΕΡΑΙΕΣ: ι',
+      'ΑΡΧΗ',
+      `  λ <- '${text}'`,
+      '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 1000000',
+      '    Κ[ι] <- λ',
+      '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
+      "  Κ[2] <- 'β'",
+      '  ι <- 0',
+      'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+    ].join('\n'),
+  );
+  await page.waitForFunction(() => document.querySelectorAll('#code-lines .gutter-row').length === 12);
+  await page.click('#code-lines .gutter-row[data-line="9"]');
+  await page.click('#run');
+  await waitStatus(page, 'Παύση στη γραμμή 10');
+  const shortened = 'α'.repeat(SHOWN_LENGTH) + '…';
+  assert.deepEqual((await variableRows(page)).slice(0, 2), [['Κ[1]', shortened], ['Κ[2]', shortened]]);
+
+  /** @type {string[]} */
+  const shown = [];
+  // The message box comes once the whole text has arrived, after the click itself.
+  const clickValue = async (/** @type {number} */ row) => {
+    const dismissed = new Promise((done) => {
+      page.once('dialog', (dialog) => {
+        shown.push(dialog.message());
+        dialog.dismiss().then(done);
+      });
+    });
+    await page.locator('#variables-body tr:not(.variables-spacer) td.variables-value').nth(row).click();
+    await dismissed;
+  };
+  await clickValue(0);
+  assert.deepEqual(shown, [text]);
+
+  // A step later the changed element is shown and fetched as it is now.
+  await page.keyboard.press('F7');
+  await waitStatus(page, 'Παύση στη γραμμή 11');
+  assert.deepEqual((await variableRows(page))[1], ['Κ[2]', 'β']);
+  await clickValue(1);
+  assert.deepEqual(shown, [text, 'β']);
+
+  // Once the run has ended the cell's own text is all there is.
+  await page.click('#stop');
+  await waitStatus(page, 'Διακόπηκε');
+  await clickValue(0);
+  assert.deepEqual(shown, [text, 'β', shortened]);
   await page.close();
 });
 
