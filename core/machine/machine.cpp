@@ -248,7 +248,7 @@ Snapshot Machine::snapshot(size_t index, bool changes) {
     for (const SnapshotSlot& r : rows) {
         SnapshotRow row;
         row.name = r.name;
-        const Value& v = *rowValue(r);
+        const Value& v = *rowValue(r, frame);
         if (v.isArray()) {
             row.array = true;
             ArrayObject* a = v.arrayObject();
@@ -283,9 +283,9 @@ Snapshot Machine::snapshot(size_t index, bool changes) {
     return s;
 }
 
-const Value* Machine::rowValue(const SnapshotSlot& r) const {
+const Value* Machine::rowValue(const SnapshotSlot& r, const Frame& frame) const {
     if (r.constant) return &r.value;
-    return r.ref.local ? &locals_[frames_.back().base + static_cast<size_t>(r.ref.slot)]
+    return r.ref.local ? &locals_[frame.base + static_cast<size_t>(r.ref.slot)]
                        : &globals_[static_cast<size_t>(r.ref.slot)];
 }
 
@@ -296,7 +296,7 @@ std::optional<std::u16string> Machine::fullValue(const std::u16string& name,
     const std::vector<SnapshotSlot>& rows = sub < 0 ? p_.programRows : p_.subprograms[static_cast<size_t>(sub)].rows;
     for (const SnapshotSlot& r : rows) {
         if (r.name != name) continue;
-        const Value& v = *rowValue(r);
+        const Value& v = *rowValue(r, frames_.back());
         if (!v.isArray()) {
             if (!indices.empty() || v.empty()) return std::nullopt;
             return printValue(v);

@@ -81,8 +81,8 @@ private:
     void selectCode();
     bool write(const Instr& in);
     const Value& right(const Instr& in);
-    // The value of a snapshot row of the current frame, or null.
-    const Value* rowValue(const SnapshotSlot& row) const;
+    // The value of a snapshot row in one activation.
+    const Value* rowValue(const SnapshotSlot& row, const Frame& frame) const;
     // Refusals raised by the instruction loop (sites: indices into the program's sites).
     [[noreturn, gnu::cold, gnu::noinline]] void unassigned(int32_t site);
     [[noreturn, gnu::cold, gnu::noinline]] void unassignedElement(const ArrayInfo& info);

@@ -492,36 +492,39 @@ test('a million long texts pause shortened, and a value cell fetches its whole t
   await page.click('#run');
   await waitStatus(page, 'Παύση στη γραμμή 10');
   const shortened = 'α'.repeat(SHOWN_LENGTH) + '…';
-  assert.deepEqual((await variableRows(page)).slice(0, 2), [['Κ[1]', shortened], ['Κ[2]', shortened]]);
+  // The array starts folded (a million cells); unfolded, its cells show their texts shortened.
+  assert.deepEqual((await variableRows(page))[0], ['▸ Κ[1000000]', '']);
+  await page.click('#variables-body button.variables-fold');
+  await page.waitForFunction(() => /Κ\[1\]/.test(document.getElementById('variables-body')?.textContent ?? ''));
+  assert.deepEqual((await variableRows(page)).slice(1, 3), [['Κ[1]', shortened], ['Κ[2]', shortened]]);
 
-  /** @type {string[]} */
-  const shown = [];
-  // The message box comes once the whole text has arrived, after the click itself.
-  const clickValue = async (/** @type {number} */ row) => {
-    const dismissed = new Promise((done) => {
-      page.once('dialog', (dialog) => {
-        shown.push(dialog.message());
-        dialog.dismiss().then(done);
-      });
-    });
+  // The popover comes once the whole text has arrived; row 0 is the array's head.
+  const popover = page.locator('#value-popover .value-popover-text');
+  const clickValue = async (/** @type {number} */ row, /** @type {string} */ expected) => {
+    await page.keyboard.press('Escape');
     await page.locator('#variables-body tr:not(.variables-spacer) td.variables-value').nth(row).click();
-    await dismissed;
+    await page.waitForFunction(
+      (text) => document.querySelector('#value-popover .value-popover-text')?.textContent === text,
+      expected,
+    );
+    assert.equal(await popover.textContent(), expected);
   };
-  await clickValue(0);
-  assert.deepEqual(shown, [text]);
+  await clickValue(1, text);
 
   // A step later the changed element is shown and fetched as it is now.
+  await page.keyboard.press('Escape');
   await page.keyboard.press('F7');
   await waitStatus(page, 'Παύση στη γραμμή 11');
-  assert.deepEqual((await variableRows(page))[1], ['Κ[2]', 'β']);
-  await clickValue(1);
-  assert.deepEqual(shown, [text, 'β']);
+  assert.deepEqual((await variableRows(page))[2].slice(0, 2), ['Κ[2]', 'β']);
+  await clickValue(2, 'β');
 
   // Once the run has ended the cell's own text is all there is.
+  await page.keyboard.press('Escape');
   await page.click('#stop');
   await waitStatus(page, 'Διακόπηκε');
-  await clickValue(0);
-  assert.deepEqual(shown, [text, 'β', shortened]);
+  const rows = await variableRows(page);
+  assert.deepEqual(rows[1], ['Κ[1]', shortened]);
+  await clickValue(1, shortened);
   await page.close();
 });
 
