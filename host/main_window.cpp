@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kStateKey = "vex-main-window";
 // How long the page has to answer the close question before the host asks the user itself.
 constexpr guint kPageAnswerMillis = 2000;
+// How long a closing window waits for the page to drop its drafts.
+constexpr guint kLeaveMillis = 1000;
 
 struct MainWindow {
     GtkWindow* window = nullptr;
@@ -132,15 +134,42 @@ void keepBackground(JSCValue* colour) {
     g_file_set_contents(backgroundFile().c_str(), text, -1, nullptr);
 }
 
-void closeNow(MainWindow* main) {
-    main->closeApproved = true;
-    gtk_widget_destroy(GTK_WIDGET(main->window));
-}
-
 void stopPageSilence(MainWindow* main) {
     if (main->pageSilence != 0) g_source_remove(main->pageSilence);
     main->pageSilence = 0;
 }
+
+gboolean onLeaveSilent(gpointer data) {
+    auto* main = static_cast<MainWindow*>(data);
+    main->pageSilence = 0;
+    gtk_widget_destroy(GTK_WIDGET(main->window));
+    return G_SOURCE_REMOVE;
+}
+
+void onLeaveTold(GObject* view, GAsyncResult* result, gpointer data) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) told = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the window is gone
+    auto* main = static_cast<MainWindow*>(data);
+    stopPageSilence(main);
+    gtk_widget_destroy(GTK_WIDGET(main->window));
+}
+
+// The close is approved: a page that still answers is told first, so that it drops its drafts
+// (destroying the view ends the page without an unload); one silent for a second, or known not to
+// respond, keeps them for the next start. The window closes either way.
+void closeNow(MainWindow* main) {
+    main->closeApproved = true;
+    stopPageSilence(main);
+    if (!webkit_web_view_get_is_web_process_responsive(main->view)) {
+        gtk_widget_destroy(GTK_WIDGET(main->window));
+        return;
+    }
+    webkit_web_view_evaluate_javascript(main->view, "window.dispatchEvent(new Event('vex:leave')); true", -1, nullptr,
+                                        nullptr, main->cancellable.get(), onLeaveTold, main);
+    main->pageSilence = g_timeout_add(kLeaveMillis, onLeaveSilent, main);
+}
+
 
 void onLeaveAnswer(GtkDialog* dialog, int response, gpointer data) {
     auto* main = static_cast<MainWindow*>(data);

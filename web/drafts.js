@@ -171,8 +171,8 @@ export function bindDrafts({ collect, hasUnsavedWork, restore, editors }) {
     if (timer === null && !closed) timer = setTimeout(writeWhenIdle, WRITE_DELAY);
   };
 
-  // A clean end: the page unloads, with nothing unsaved or after the pupil chose to leave (in the
-  // desktop window too, whose close unloads the page after its own question).
+  // A clean end: the page unloads, with nothing unsaved or after the pupil chose to leave; the
+  // desktop window announces its close (`vex:leave`) before it ends the page without unloading it.
   const discard = () => {
     closed = true;
     if (timer !== null) clearTimeout(timer);
@@ -189,6 +189,7 @@ export function bindDrafts({ collect, hasUnsavedWork, restore, editors }) {
   window.addEventListener('pagehide', (event) => {
     if (!event.persisted) discard();
   });
+  window.addEventListener('vex:leave', discard);
 
   const settle = async () => {
     const records = [];
