@@ -48,24 +48,30 @@ struct OpenJob {
 void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
     std::unique_ptr<OpenJob> job(static_cast<OpenJob*>(data));
     GtkWindow* parent = gtk_native_dialog_get_transient_for(dialog);
-    g_autoptr(GFile) file =
-        response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)) : nullptr;
+    const std::optional<std::string> path = chosenPath(dialog, response, job->reply);
     g_object_unref(dialog);
-    if (file == nullptr) {
-        job->reply.resolve(std::nullopt);
-        return;
-    }
-    g_autofree char* path = g_file_get_path(file);
-    if (path == nullptr) {
-        g_autofree char* uri = g_file_get_uri(file);
-        job->reply.reject(std::string("Η θέση που επιλέχθηκε δεν είναι τοπικό αρχείο: ") + uri);
-        return;
-    }
-    g_autoptr(JSCValue) record = recordOf(job->reply.context(), readSourceFile(parent, path));
+    if (!path) return;
+    g_autoptr(JSCValue) record = recordOf(job->reply.context(), readSourceFile(parent, *path));
     job->reply.resolveValue(record);
 }
 
 }  // namespace
+
+std::optional<std::string> chosenPath(GtkNativeDialog* dialog, int response, CommandReply& reply) {
+    g_autoptr(GFile) file =
+        response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)) : nullptr;
+    if (file == nullptr) {
+        reply.resolve(std::nullopt);
+        return std::nullopt;
+    }
+    g_autofree char* path = g_file_get_path(file);
+    if (path == nullptr) {
+        g_autofree char* uri = g_file_get_uri(file);
+        reply.reject(std::string("Η θέση που επιλέχθηκε δεν είναι τοπικό αρχείο: ") + uri);
+        return std::nullopt;
+    }
+    return std::string(path);
+}
 
 SourceFile readSourceFile(GtkWindow* window, const std::string& path) {
     SourceFile file;

@@ -33,6 +33,10 @@ SourceFile readSourceFile(GtkWindow* window, const std::string& path);
 // answers the chosen file's record, or null when the dialog is cancelled.
 void startOpenCommand(GtkWindow* parent, JSCValue* args, CommandReply reply);
 
+// The local path a file dialog answered with. Otherwise the reply is settled here: null for a
+// cancelled dialog, a Greek refusal for a place that is no local file.
+std::optional<std::string> chosenPath(GtkNativeDialog* dialog, int response, CommandReply& reply);
+
 // The number a command's record carries in `field`, when it is a whole number.
 std::optional<int> numberField(JSCValue* args, const char* field);
 

@@ -69,20 +69,10 @@ void startWriting(std::unique_ptr<SaveJob> job) {
 
 void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
     std::unique_ptr<SaveJob> job(static_cast<SaveJob*>(data));
-    g_autoptr(GFile) file =
-        response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)) : nullptr;
+    const std::optional<std::string> path = chosenPath(dialog, response, job->reply);
     g_object_unref(dialog);
-    if (file == nullptr) {
-        job->reply.resolve(std::nullopt);
-        return;
-    }
-    g_autofree char* path = g_file_get_path(file);
-    if (path == nullptr) {
-        g_autofree char* uri = g_file_get_uri(file);
-        job->reply.reject(std::string("Η θέση που επιλέχθηκε δεν είναι τοπικό αρχείο: ") + uri);
-        return;
-    }
-    job->path = path;
+    if (!path) return;
+    job->path = *path;
     startWriting(std::move(job));
 }
 
