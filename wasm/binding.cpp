@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -66,9 +67,10 @@ void text(Wire& w, const std::u16string& s) {
 //   scalar: 0, nameLength, valueLength
 //   array:  1, nameLength, dimCount, dims..., changesOnly, cellCount, removedCount,
 //           the cells' indices (dimCount each), the cells' text lengths, the removed indices
-// and the texts in the same order: the scope's name, then per row its name and its value or
-// its cells' texts.
-void encodeSnapshot(Binding& b, const vex::Snapshot& s) {
+// then the chain of active calls: frameCount, then per frame nameLength, line; and the texts in
+// the same order: the scope's name, then per row its name and its value or its cells' texts,
+// then the frames' names.
+void encodeSnapshot(Binding& b, const vex::Snapshot& s, const std::vector<vex::FrameInfo>& frames) {
     std::vector<double>& n = b.numbers;
     std::u16string& c = b.chars;
     n.clear();
@@ -102,6 +104,19 @@ void encodeSnapshot(Binding& b, const vex::Snapshot& s) {
         for (const auto& removed : row.removed)
             for (size_t d = 0; d < row.dims.size(); ++d) n.push_back(static_cast<double>(removed[d]));
     }
+    n.push_back(static_cast<double>(frames.size()));
+    for (const vex::FrameInfo& frame : frames) {
+        n.push_back(static_cast<double>(frame.name.size()));
+        n.push_back(frame.line);
+        c += frame.name;
+    }
+}
+
+void attachSnapshot(Binding& b) {
+    b.wire.numbers = b.numbers.data();
+    b.wire.numberCount = static_cast<int32_t>(b.numbers.size());
+    b.wire.chars = b.chars.data();
+    b.wire.charCount = static_cast<int32_t>(b.chars.size());
 }
 
 void fill(Binding& b) {
@@ -124,11 +139,8 @@ void fill(Binding& b) {
                 w.line = e.line;
                 w.depth = e.depth;
                 w.breakpoint = e.breakpoint;
-                encodeSnapshot(b, e.snapshot);
-                w.numbers = b.numbers.data();
-                w.numberCount = static_cast<int32_t>(b.numbers.size());
-                w.chars = b.chars.data();
-                w.charCount = static_cast<int32_t>(b.chars.size());
+                encodeSnapshot(b, e.snapshot, e.frames);
+                attachSnapshot(b);
             } else if constexpr (std::is_same_v<E, vex::ConditionEvent>) {
                 w.line = e.line;
                 w.flag = e.value;
@@ -192,16 +204,34 @@ EMSCRIPTEN_KEEPALIVE void vex_resume(Binding* b, int mode) { b->session.resume(s
 // What the run waits for: vex::RunState.
 EMSCRIPTEN_KEEPALIVE int vex_state(Binding* b) { return static_cast<int>(b->session.state()); }
 
-// While paused: the whole value of the variable `name`, or of its element at the 1-based
-// `indices`, which the pause may have sent shortened.
-EMSCRIPTEN_KEEPALIVE const FullValue* vex_full_value(Binding* b, const char16_t* name, int nameLength,
+// While paused: the whole value of the variable `name` of activation `frame` (0: the program;
+// past the chain: the innermost), or of its element at the 1-based `indices`, which the pause
+// may have sent shortened.
+EMSCRIPTEN_KEEPALIVE const FullValue* vex_full_value(Binding* b, int frame, const char16_t* name, int nameLength,
                                                      const double* indices, int indexCount) {
     std::vector<int64_t> at;
     for (int i = 0; i < indexCount; ++i) at.push_back(static_cast<int64_t>(indices[i]));
-    const auto value = b->session.fullValue(std::u16string(name, static_cast<size_t>(nameLength)), at);
+    const auto value = b->session.fullValue(std::u16string(name, static_cast<size_t>(nameLength)), at,
+                                            frame < 0 ? SIZE_MAX : static_cast<size_t>(frame));
     b->fullText = value.value_or(u"");
     b->full = FullValue{b->fullText.data(), value ? static_cast<int32_t>(b->fullText.size()) : -1};
     return &b->full;
+}
+
+// While paused: every variable of activation `frame` of the pause's chain (0: the program), in
+// a Wire record whose snapshot fields alone are filled (and no frames); null when the run is not
+// paused or has no such activation.
+EMSCRIPTEN_KEEPALIVE const Wire* vex_frame_snapshot(Binding* b, int frame) {
+    if (frame < 0 || b->session.state() != vex::RunState::Paused) return nullptr;
+    try {
+        encodeSnapshot(*b, b->session.frameSnapshot(static_cast<size_t>(frame)), {});
+    } catch (const std::out_of_range&) {
+        return nullptr;
+    }
+    b->wire = Wire{};
+    b->wire.type = -1;
+    attachSnapshot(*b);
+    return &b->wire;
 }
 
 EMSCRIPTEN_KEEPALIVE void vex_set_breakpoints(Binding* b, const int32_t* lines, int count) {

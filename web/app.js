@@ -25,6 +25,7 @@ import { bindOperatorInput } from './operators.js';
 import { bindCompletion } from './completion.js';
 import { initLineNumbers, codeLineBox } from './line-numbers.js';
 import { initVariablesPanel, renderVariables, resetVariables, updateCondition } from './variables.js';
+import { clearCallStack, initCallStack, showCallStack, suspendCallStack } from './call-stack.js';
 import { readSetting, writeSetting } from './storage.js';
 import { setSymbolText } from './glyphs.js';
 import { createConsole } from './console-output.js';
@@ -290,6 +291,7 @@ function finish(status) {
     }
   }
   removeConsoleInput();
+  clearCallStack();
   // The run's line is no longer executing; an error's line stays marked until the next edit or run.
   if ([...lineMarks().values()].some((kind) => kind !== 'error')) clearLineMarks();
   state(status, false);
@@ -593,7 +595,7 @@ function onRead(session, kind, line) {
 
 /**
  * @param {{ line: number, depth: number, breakpoint: boolean,
- *           snapshot: import('./variables.js').Snapshot }} pause
+ *           snapshot: import('./variables.js').Snapshot, frames: import('./engine.js').FrameInfo[] }} pause
  */
 function onPaused(pause) {
   // The line is selected and brought into view before the panel's rows are built: focusing and
@@ -603,7 +605,7 @@ function onPaused(pause) {
     position();
   }
   renderVariables(pause.snapshot, pause.line);
-  markLine(pause.line, 'paused');
+  showCallStack(pause.frames, pause.line);
   app.debugPaused = true;
   app.debugDepth = pause.depth;
   app.pauseSerial += 1;
@@ -628,6 +630,7 @@ function resumeDebug(kind) {
   // A step keeps the line marked until the next pause (a call stepped over runs from it); going
   // on with the run leaves it.
   if (kind === 'run') clearLineMarks();
+  suspendCallStack();
   state(STATUS.running, true);
   control.resume(kind, app.debugDepth);
 }
@@ -1292,6 +1295,10 @@ function start() {
   prepareCore();
   applyDesktopWords(document, /** @type {import('./save.js').SaveHost} */ (/** @type {unknown} */ (window)));
   initVariablesPanel();
+  initCallStack({
+    fetch: (index) => app.run?.control?.frame(index) ?? Promise.resolve(null),
+    reveal: revealExecutionLine,
+  });
   bindRunControls();
   bindEditors();
   bindFileControls();

@@ -22,15 +22,19 @@ import { Cells } from './cells.js';
  *   write(pieces: WritePiece[]): void,
  *   condition(c: { line: number, value: string }): void,
  *   read(r: { kind: 'read'|'data'|'enter', line: number, name?: string }): void,
- *   paused(p: { line: number, depth: number, breakpoint: boolean, snapshot: Snapshot }): void,
+ *   paused(p: { line: number, depth: number, breakpoint: boolean, snapshot: Snapshot, frames: FrameInfo[] }): void,
  *   done(): void,
  *   error(e: { message: string, line?: number, column?: number }): void,
  *   failure(description: string): void,
  * }} RunHandlers
  * @typedef {{ input(value: string): void, resume(mode: 'run'|'into'|'over', depth: number): void,
  *             setBreakpoints(lines: number[]): void, stop(): void,
- *             fullValue(name: string, ...indices: number[]): Promise<string|null> }} RunControl
+ *             fullValue(name: string, ...indices: number[]): Promise<string|null>,
+ *             frame(index: number): Promise<Snapshot|null> }} RunControl
  *   // fullValue: null once the run is no longer paused or has no such value
+ *   // frame: every variable of one activation of the pause's chain (0: the program), null once
+ *   // the run is no longer paused
+ * @typedef {import('./worker.js').FrameInfo} FrameInfo
  * @typedef {import('./worker.js').ArrayRowChanges} ArrayRowChanges
  * @typedef {import('./worker.js').SnapshotChanges} SnapshotChanges
  */
@@ -66,7 +70,7 @@ export function startRun(request, handlers) {
     /** @type {Worker|null} */
     let worker = null;
     const rows = new ArrayRows();
-    /** @type {Map<number, (text: string|null) => void>} whole values asked for, by request */
+    /** @type {Map<number, (answer: any) => void>} whole values and activations asked for, by request */
     const asked = new Map();
     let lastAsked = 0;
 
@@ -113,12 +117,14 @@ export function startRun(request, handlers) {
                         depth: message.depth,
                         breakpoint: message.breakpoint,
                         snapshot: { ...rows.snapshot(message.snapshot), fullValue: (name, indices) => fullValue(name, ...indices) },
+                        frames: Array.isArray(message.frames) ? message.frames : [],
                     });
                     break;
-                case 'value': {
+                case 'value':
+                case 'frame': {
                     const settle = asked.get(message.id);
                     asked.delete(message.id);
-                    settle?.(typeof message.text === 'string' ? message.text : null);
+                    settle?.(message.type === 'value' ? message.text : message.snapshot);
                     break;
                 }
                 case 'done':
@@ -175,14 +181,37 @@ export function startRun(request, handlers) {
         queueMicrotask(() => handlers.error({ message: message || 'Άγνωστη αιτία.' }));
     }
 
-    /** @param {string} name @param {number[]} indices */
-    function fullValue(name, ...indices) {
+    /**
+     * Asks the worker and settles with its answer (null once the run has ended).
+     * @param {Record<string, unknown>} message
+     * @returns {Promise<any>}
+     */
+    function ask(message) {
         if (!current || !worker) return Promise.resolve(null);
         const id = ++lastAsked;
         return new Promise((settle) => {
-            asked.set(id, settle);
-            send({ type: 'value', id, name: String(name), indices: indices.map(Number) });
+            asked.set(id, (answer) => settle(answer ?? null));
+            send({ ...message, id });
         });
+    }
+
+    /** @param {number | undefined} frame absent: the innermost @param {string} name @param {number[]} indices */
+    function frameValue(frame, name, ...indices) {
+        return ask({ type: 'value', frame, name: String(name), indices: indices.map(Number) }).then(
+            (text) => (typeof text === 'string' ? text : null));
+    }
+
+    /** @param {string} name @param {number[]} indices */
+    function fullValue(name, ...indices) {
+        return frameValue(undefined, name, ...indices);
+    }
+
+    /** @param {number} index @returns {Promise<Snapshot|null>} */
+    async function frame(index) {
+        const sent = await ask({ type: 'frame', frame: index });
+        if (!sent || !Array.isArray(sent.rows)) return null;
+        // Each activation shows every element afresh, kept apart from the pauses' running rows.
+        return { ...new ArrayRows().snapshot(sent), fullValue: (name, indices) => frameValue(index, name, ...indices) };
     }
 
     return {
@@ -190,6 +219,7 @@ export function startRun(request, handlers) {
             send({ type: 'input', value: String(value) });
         },
         fullValue,
+        frame,
         resume(mode, depth) {
             send({ type: 'resume', mode, depth });
         },

@@ -2,9 +2,11 @@
 // The lines a run points at: the line paused at or waiting for input, and the line of an error.
 // Selecting a line fades as soon as another control takes the focus, so these marks are drawn
 // apart from the selection, as a band behind the line (the highlighting overlay) and a sign in
-// the gutter, and stay until the run ends, the next run starts or the code is edited.
+// the gutter, and stay until the run ends, the next run starts or the code is edited. Inside a
+// subprogram the lines of the calls in progress carry a lighter mark ('caller'), and the one whose
+// variables the pupil chose to see its own ('chosen').
 
-/** @typedef {'paused' | 'waiting' | 'error'} LineMarkKind */
+/** @typedef {'paused' | 'waiting' | 'error' | 'caller' | 'chosen'} LineMarkKind */
 
 /** @type {Map<number, LineMarkKind>} */
 const marks = new Map();
@@ -36,6 +38,18 @@ export function markLine(line, kind) {
   if (valid && marks.size === 1 && marks.get(line) === kind) return;
   marks.clear();
   if (valid) marks.set(line, kind);
+  document.dispatchEvent(new Event(MARKS_EVENT));
+}
+
+/**
+ * Marks several lines, replacing every other mark; on a line named twice the first mark stays.
+ * @param {Array<[number, LineMarkKind]>} entries 0-based lines
+ */
+export function markLines(entries) {
+  marks.clear();
+  for (const [line, kind] of entries) {
+    if (Number.isInteger(line) && line >= 0 && !marks.has(line)) marks.set(line, kind);
+  }
   document.dispatchEvent(new Event(MARKS_EVENT));
 }
 

@@ -17,7 +17,13 @@ import { MARKS_EVENT, lineMark } from './line-marks.js';
 const BREAKPOINT_SET = (/** @type {number} */ line) => `Σημείο διακοπής στη γραμμή ${line + 1}. Κλικ για αφαίρεση`;
 const BREAKPOINT_ADD = 'Κλικ για προσθήκη σημείου διακοπής';
 /** Spoken before a marked row's own name. */
-const MARK_WORDS = { paused: 'Η εκτέλεση είναι σε αυτή τη γραμμή. ', waiting: 'Η εκτέλεση είναι σε αυτή τη γραμμή. ', error: 'Σφάλμα σε αυτή τη γραμμή. ' };
+const MARK_WORDS = {
+  paused: 'Η εκτέλεση είναι σε αυτή τη γραμμή. ',
+  waiting: 'Η εκτέλεση είναι σε αυτή τη γραμμή. ',
+  error: 'Σφάλμα σε αυτή τη γραμμή. ',
+  caller: 'Κλήση σε εξέλιξη σε αυτή τη γραμμή. ',
+  chosen: 'Η κλήση που προβάλλεται είναι σε αυτή τη γραμμή. ',
+};
 const FALLBACK_LINE_HEIGHT = 28;
 /** Rows laid out to read the row pitch: enough that the engine's rounding shows in the total. */
 const PITCH_ROWS = 1024;

@@ -49,6 +49,13 @@ let scope = '';
 let shownSnapshot = [];
 /** @type {Map<string, string> | null} */
 let valuesBefore = null;
+// The pause's own picture (its innermost activation), shown again when the pupil goes back to it
+// from an outer activation of the chain.
+/** @type {{ shot: Snapshot, before: Map<string, string> | null } | null} */
+let pausePicture = null;
+/** The activation shown when it is not the innermost one: its index in the pause's chain. */
+/** @type {number | null} */
+let shownFrame = null;
 // Kept for the run, per scope: the scalar values last shown, and the arrays the user folded or
 // unfolded (the others fold by their size).
 /** @type {Map<string, Map<string, string>>} */
@@ -130,24 +137,54 @@ function rowsBuilt() {
  */
 export function renderVariables(snapshot, _line) {
   if (!view) return;
-  hideValue();
   const shot = snapshot ?? { name: '', rows: [] };
+  // The first showing of a scope in a run marks nothing: every value would be new.
+  const before = seen.get(shot.name) ?? null;
+  if ((shot.rows ?? []).length > 0) seen.set(shot.name, scalarValues(shot.rows));
+  pausePicture = { shot, before };
+  shownFrame = null;
+  show(shot, before);
+  view.condition.textContent = conditionPending ? conditionText : '';
+  conditionPending = false;
+}
+
+/**
+ * Shows the variables of another activation of the pause's chain, with nothing marked as
+ * changed; null goes back to the pause's own picture.
+ * @param {Snapshot | null} snapshot
+ * @param {number | null} frame its index in the chain
+ */
+export function showActivation(snapshot, frame) {
+  if (!view) return;
+  if (snapshot) {
+    shownFrame = frame;
+    show(snapshot, null);
+  } else if (pausePicture) {
+    shownFrame = null;
+    show(pausePicture.shot, pausePicture.before);
+  }
+}
+
+/**
+ * @param {Snapshot} shot
+ * @param {Map<string, string> | null} before the scope's values at its previous showing
+ */
+function show(shot, before) {
+  if (!view) return;
+  hideValue();
   view.title.textContent = shot.name || DEFAULT_TITLE;
   scope = shot.name;
   shownSnapshot = shot.rows ?? [];
-  // The first showing of a scope in a run marks nothing: every value would be new.
-  valuesBefore = seen.get(scope) ?? null;
-  if (shownSnapshot.length > 0) seen.set(scope, scalarValues(shownSnapshot));
+  valuesBefore = before;
   expand();
   fetchValue = shot.fullValue ?? null;
-  view.condition.textContent = conditionPending ? conditionText : '';
-  conditionPending = false;
   paint();
 }
 
 /** Empties the panel for a new run, which starts with no values to compare and no folds chosen. */
 export function resetVariables() {
   conditionPending = false;
+  pausePicture = null;
   fetchValue = null;
   seen.clear();
   folds.clear();

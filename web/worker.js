@@ -19,6 +19,8 @@
  *   // index: the elements' 1-based indices, dims.length numbers each; text: their texts one
  *   // after another, lengths[i] characters each; removed: indices of elements no longer assigned
  * @typedef {{ name: string, rows: Array<ScalarRow|ArrayRowChanges> }} SnapshotChanges
+ * @typedef {{ name: string, line: number }} FrameInfo
+ *   // one active call at a pause, outermost (the program) first; line: 0-based, where it stands
  * @typedef {{
  *   HEAPU8: Uint8Array, HEAPU16: Uint16Array, HEAP32: Int32Array, HEAPF64: Float64Array,
  *   _vex_alloc(bytes: number): number, _vex_free(pointer: number): void,
@@ -30,7 +32,9 @@
  *   _vex_resume(session: number, mode: number): void,
  *   _vex_state(session: number): number,
  *   _vex_set_breakpoints(session: number, lines: number, count: number): void,
- *   _vex_full_value(session: number, name: number, nameLength: number, indices: number, indexCount: number): number,
+ *   _vex_full_value(session: number, frame: number, name: number, nameLength: number, indices: number,
+ *                   indexCount: number): number,
+ *   _vex_frame_snapshot(session: number, frame: number): number,
  * }} Core
  */
 
@@ -126,27 +130,56 @@ function handle(message) {
             answer(String(message.value ?? ''));
             break;
         case 'value':
-            self.postMessage({ type: 'value', id: message.id, text: fullValue(message.name, message.indices) });
+            self.postMessage({ type: 'value', id: message.id,
+                text: fullValue(message.frame, message.name, message.indices) });
             break;
+        case 'frame': {
+            const shown = frameSnapshot(message.frame);
+            self.postMessage({ type: 'frame', id: message.id, snapshot: shown?.snapshot ?? null }, shown?.transfer ?? []);
+            break;
+        }
     }
 }
 
+/** @returns {boolean} */
+function isPaused() {
+    return Boolean(session && !finished && core && core._vex_state(session) === PAUSED_STATE);
+}
+
+/** @param {unknown} frame @returns {number} an activation of the chain, or -1 for the innermost */
+function frameIndex(frame) {
+    return Number.isSafeInteger(frame) && Number(frame) >= 0 && Number(frame) < 2 ** 31 ? Number(frame) : -1;
+}
+
 /**
- * The whole text of a variable or array element of the paused scope, which the pause sent
- * shortened; null when the run is not paused or has no such value.
+ * Every variable of one activation of the pause's chain (0: the program); null when the run is
+ * not paused or has no such activation.
+ * @param {unknown} frame
+ */
+function frameSnapshot(frame) {
+    const at = frameIndex(frame);
+    if (!isPaused() || at < 0) return null;
+    const wire = /** @type {Core} */ (core)._vex_frame_snapshot(session, at);
+    return wire ? readSnapshot(wire >> 2) : null;
+}
+
+/**
+ * The whole text of a variable or array element of an activation (absent: the innermost), which
+ * the pause sent shortened; null when the run is not paused or has no such value.
+ * @param {unknown} frame
  * @param {unknown} name
  * @param {unknown} indices
  * @returns {string|null}
  */
-function fullValue(name, indices) {
-    if (!session || finished || !core || core._vex_state(session) !== PAUSED_STATE) return null;
+function fullValue(frame, name, indices) {
+    if (!isPaused()) return null;
     const list = Array.isArray(indices) ? indices : [];
     if (typeof name !== 'string' || list.length > 2 || !list.every((i) => Number.isSafeInteger(i))) return null;
-    const c = core;
+    const c = /** @type {Core} */ (core);
     const namePointer = copyText(name);
     const indexPointer = c._vex_alloc(list.length * 8);
     c.HEAPF64.set(list, indexPointer >> 3);
-    const full = c._vex_full_value(session, namePointer, name.length, indexPointer, list.length) >> 2;
+    const full = c._vex_full_value(session, frameIndex(frame), namePointer, name.length, indexPointer, list.length) >> 2;
     const length = c.HEAP32[full + 1];
     const text = length < 0 ? null : textAt(c.HEAP32[full], length);
     c._vex_free(namePointer);
@@ -298,9 +331,9 @@ function pump() {
             }
             case PAUSED: {
                 flush();
-                const { snapshot, transfer } = readSnapshot(wire);
-                self.postMessage({ type: 'paused', line: w[wire + 1], depth: w[wire + 4], breakpoint: !!w[wire + 5], snapshot },
-                    transfer);
+                const { snapshot, frames, transfer } = readSnapshot(wire);
+                self.postMessage({ type: 'paused', line: w[wire + 1], depth: w[wire + 4], breakpoint: !!w[wire + 5], snapshot,
+                    frames }, transfer);
                 return;
             }
             case DONE:
@@ -335,9 +368,10 @@ function pump() {
 }
 
 /**
- * The pause's snapshot from the core's flat numbers and texts (see wasm/binding.cpp).
+ * The pause's snapshot and chain of calls from the core's flat numbers and texts (see
+ * wasm/binding.cpp).
  * @param {number} wire
- * @returns {{ snapshot: SnapshotChanges, transfer: ArrayBuffer[] }}
+ * @returns {{ snapshot: SnapshotChanges, frames: FrameInfo[], transfer: ArrayBuffer[] }}
  */
 function readSnapshot(wire) {
     const c = /** @type {Core} */ (core);
@@ -377,5 +411,12 @@ function readSnapshot(wire) {
             text: take(textLength), removed });
         transfer.push(index.buffer, lengths.buffer, removed.buffer);
     }
-    return { snapshot: { name, rows }, transfer };
+    /** @type {FrameInfo[]} */
+    const frames = [];
+    const frameCount = n[p++];
+    for (let f = 0; f < frameCount; f++) {
+        const frameName = take(n[p++]);
+        frames.push({ name: frameName, line: n[p++] });
+    }
+    return { snapshot: { name, rows }, frames, transfer };
 }

@@ -276,7 +276,7 @@ Snapshot Machine::snapshot(size_t index, bool changes) {
             SnapshotRow row;
             row.name = sub.name;
             row.result = true;
-            row.value = printValue(result);
+            row.value = shownValue(result);
             s.rows.push_back(std::move(row));
         }
     }
@@ -289,14 +289,15 @@ const Value* Machine::rowValue(const SnapshotSlot& r, const Frame& frame) const 
                        : &globals_[static_cast<size_t>(r.ref.slot)];
 }
 
-std::optional<std::u16string> Machine::fullValue(const std::u16string& name,
-                                                 const std::vector<int64_t>& indices) const {
+std::optional<std::u16string> Machine::fullValue(const std::u16string& name, const std::vector<int64_t>& indices,
+                                                 size_t frameIndex) const {
     if (!paused_ || frames_.empty()) return std::nullopt;
-    const int32_t sub = frames_.back().sub;
+    const Frame& frame = frames_[std::min(frameIndex, frames_.size() - 1)];
+    const int32_t sub = frame.sub;
     const std::vector<SnapshotSlot>& rows = sub < 0 ? p_.programRows : p_.subprograms[static_cast<size_t>(sub)].rows;
     for (const SnapshotSlot& r : rows) {
         if (r.name != name) continue;
-        const Value& v = *rowValue(r, frames_.back());
+        const Value& v = *rowValue(r, frame);
         if (!v.isArray()) {
             if (!indices.empty() || v.empty()) return std::nullopt;
             return printValue(v);
@@ -311,6 +312,14 @@ std::optional<std::u16string> Machine::fullValue(const std::u16string& name,
         const Value* cell = array.at(at.data());
         if (cell == nullptr) return std::nullopt;
         return printValue(*cell);
+    }
+    // A function's result row, named as the function.
+    if (sub >= 0 && indices.empty()) {
+        const Subprogram& s = p_.subprograms[static_cast<size_t>(sub)];
+        if (s.function && s.name == name) {
+            const Value& result = locals_[frame.base + static_cast<size_t>(s.resultSlot)];
+            if (!result.empty()) return printValue(result);
+        }
     }
     return std::nullopt;
 }

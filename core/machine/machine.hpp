@@ -23,6 +23,8 @@ inline constexpr size_t kMaxCallDepth = 100000;
 inline constexpr size_t kMaxInputLine = size_t{1} << 20;
 // Text (in UTF-16 units, StringObject::charge) the values a run has read may hold at once.
 inline constexpr uint64_t kMaxRunText = uint64_t{1} << 24;
+// Names the innermost activation of a pause's chain, whatever its depth.
+inline constexpr size_t kInnermostFrame = SIZE_MAX;
 
 // Runs a compiled program without ever blocking: `next` executes until the run has something
 // to report (output, an input request, a pause, the end, an error, or the fuel is used up)
@@ -49,10 +51,12 @@ public:
     // From now on a pause lists only the array elements changed since the previous pause that
     // showed the same row (SnapshotRow::changesOnly).
     void reportArrayChanges() { memory_ = std::make_unique<SnapshotMemory>(); }
-    // At a pause, the whole printed value of a variable of the scope shown, or of an element of
-    // one of its arrays (1-based indices); nothing for an unassigned or unknown one. Pauses send
-    // long texts shortened, and the page asks for the whole one when the pupil wants it.
-    std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices) const;
+    // At a pause, the whole printed value of a variable of one activation of the chain (the
+    // innermost by default), or of an element of one of its arrays (1-based indices); nothing for
+    // an unassigned or unknown one. Pauses send long texts shortened, and the page asks for the
+    // whole one when the pupil wants it.
+    std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices,
+                                            size_t frame = kInnermostFrame) const;
 
 private:
     struct Frame {

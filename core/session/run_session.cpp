@@ -71,9 +71,9 @@ Snapshot RunSession::frameSnapshot(size_t frame) {
 }
 
 std::optional<std::u16string> RunSession::fullValue(const std::u16string& name,
-                                                    const std::vector<int64_t>& indices) const {
+                                                    const std::vector<int64_t>& indices, size_t frame) const {
     if (!run_->machine || run_->machine->state() != RunState::Paused) return std::nullopt;
-    return run_->machine->fullValue(name, indices);
+    return run_->machine->fullValue(name, indices, frame);
 }
 
 namespace {

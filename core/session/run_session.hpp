@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,9 +48,11 @@ public:
     // While paused: the variables of one activation of the pause's chain of calls (0: the
     // program), fetched when a driver asks rather than sent with every pause.
     Snapshot frameSnapshot(size_t frame);
-    // While paused: the whole value of a variable of the scope shown or of one of its array
-    // elements (1-based indices), which the pause may have sent shortened. Nothing otherwise.
-    std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices) const;
+    // While paused: the whole value of a variable of an activation (the innermost when `frame`
+    // is past the chain) or of one of its array elements (1-based indices), which the pause may
+    // have sent shortened. Nothing otherwise.
+    std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices,
+                                            size_t frame = SIZE_MAX) const;
 
 private:
     struct Run;

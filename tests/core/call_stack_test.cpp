@@ -81,6 +81,9 @@ TEST(CallStack, RecursionShowsEveryActivationWithItsOwnVariables) {
     for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(rowsText(session.frameSnapshot(k)), expected[k]) << k;
     EXPECT_EQ(rowsText(deepest.snapshot), expected.back());
     EXPECT_THROW(session.frameSnapshot(4), std::out_of_range);
+    // The popover's whole value comes from the activation shown, the innermost by default.
+    EXPECT_EQ(session.fullValue(u"κ", {}, 1), u"30");
+    EXPECT_EQ(session.fullValue(u"κ", {}), u"10");
 
     // Going on, the chain shortens as the calls return, and each result shows once assigned.
     const PausedEvent back = pauseAt(session, 16, 1);
@@ -89,6 +92,7 @@ TEST(CallStack, RecursionShowsEveryActivationWithItsOwnVariables) {
     EXPECT_EQ(rowsText(session.frameSnapshot(2)), "Π: ν=2 κ=20");
     const PausedEvent outer = pauseAt(session, 16, 1);
     EXPECT_EQ(rowsText(outer.snapshot), "Π: ν=2 κ=20 →Π=2");
+    EXPECT_EQ(session.fullValue(u"Π", {}), u"2");
 }
 
 TEST(CallStack, AFunctionCalledFromAProcedureAndTheProcedureCopyBack) {

@@ -607,3 +607,77 @@ test('inside a function its result shows as a row of its own once assigned', asy
   assert.deepEqual((await variableRows(page)).map((row) => row.slice(0, 2)), [['ν', '4'], ['Τριπλό (αποτέλεσμα)', '12']]);
   await page.close();
 });
+
+test('in a recursive function the call list walks the activations, each with its own variables and line', async () => {
+  const page = await bench.open();
+  await setCode(page, [
+    'ΠΡΟΓΡΑΜΜΑ Αναδρομή',
+    'ΜΕΤΑΒΛΗΤΕΣ',
+    '  ΑΚΕΡΑΙΕΣ: χ',
+    'ΑΡΧΗ',
+    '  χ <- Π(3)', //                   5
+    '  ΓΡΑΨΕ χ',
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+    'ΣΥΝΑΡΤΗΣΗ Π(ν): ΑΚΕΡΑΙΑ',
+    'ΜΕΤΑΒΛΗΤΕΣ',
+    '  ΑΚΕΡΑΙΕΣ: ν',
+    'ΑΡΧΗ',
+    '  ΑΝ ν <= 1 ΤΟΤΕ',
+    '    Π <- 1', //                    13
+    '  ΑΛΛΙΩΣ',
+    '    Π <- ν * Π(ν - 1)', //         15
+    '  ΤΕΛΟΣ_ΑΝ',
+    'ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ',
+  ].join('\n'));
+  const calls = () => page.evaluate(() => {
+    const nav = /** @type {HTMLElement} */ (document.getElementById('call-stack'));
+    if (nav.hidden) return null;
+    return [...nav.querySelectorAll('li')].map((li) => {
+      const button = li.querySelector('button');
+      const text = `${li.querySelector('.call-stack-name')?.textContent} ${li.querySelector('.call-stack-line')?.textContent}`;
+      return button?.getAttribute('aria-current') === 'true' ? `${text} *` : text;
+    });
+  });
+  /** The run's marks in the gutter, by 1-based line. */
+  const marks = () => page.evaluate(() => Object.fromEntries(
+    [...document.querySelectorAll('#code-lines .gutter-row[data-mark]')].map((row) => [
+      Number(row.getAttribute('data-line')) + 1, row.getAttribute('data-mark')])));
+
+  // The pause before the run shows the program alone: no list.
+  await page.click('#step-into');
+  await waitStatus(page, 'Παύση στη γραμμή 1');
+  assert.equal(await calls(), null);
+
+  await page.click('#code-lines .gutter-row[data-line="12"]');
+  await page.click('#run');
+  await waitStatus(page, 'Παύση στη γραμμή 13');
+  assert.deepEqual(await calls(), ['Αναδρομή γραμμή 5', 'Π γραμμή 15', 'Π γραμμή 15', 'Π γραμμή 13 *']);
+  assert.deepEqual(await variableRows(page), [['ν', '1']]);
+  assert.deepEqual(await marks(), { 5: 'caller', 13: 'paused', 15: 'caller' });
+
+  // By keyboard to the first call of Π: its own ν, its call line marked as chosen.
+  await page.focus('#call-stack-list button[data-frame="3"]');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#call-stack-list button[data-frame="1"]')?.getAttribute('aria-current') === 'true');
+  assert.deepEqual(await variableRows(page), [['ν', '3']]);
+  assert.deepEqual(await marks(), { 5: 'caller', 13: 'paused', 15: 'chosen' });
+  await page.click('#call-stack-list button[data-frame="2"]');
+  await page.waitForFunction(() => document.querySelector('#call-stack-list button[data-frame="2"]')?.getAttribute('aria-current') === 'true');
+  assert.deepEqual(await variableRows(page), [['ν', '2']]);
+  await page.click('#call-stack-list button[data-frame="0"]');
+  await page.waitForFunction(() => document.getElementById('variables-title')?.textContent === 'Αναδρομή');
+  assert.deepEqual(await variableRows(page), [['χ', '']]);
+  assert.deepEqual(await marks(), { 5: 'chosen', 13: 'paused', 15: 'caller' });
+
+  // The next step shows the innermost activation again, now with its result.
+  await step(page, 'F7', 16);
+  assert.deepEqual(await calls(), ['Αναδρομή γραμμή 5', 'Π γραμμή 15', 'Π γραμμή 15', 'Π γραμμή 16 *']);
+  assert.deepEqual((await variableRows(page)).map((row) => row.slice(0, 2)), [['ν', '1'], ['Π (αποτέλεσμα)', '1']]);
+  await page.click('#run');
+  await waitStatus(page, 'Ολοκληρώθηκε');
+  assert.equal(await calls(), null);
+  assert.equal((await consoleText(page)).trim(), '6');
+  await page.close();
+});
