@@ -235,20 +235,23 @@ describe('stepping', () => {
         rows: [{ name: 'χ', value: x }, { name: 'Α', array: true, dims: [3], values: cells }],
     });
     const callee = (n) => ({ name: 'Διπλό', rows: [{ name: 'ν', value: n }] });
+    // The chain of calls: the program at its line, then Διπλό at its own.
+    const chain = (line, inner) => (inner === undefined ? [{ name: 'Βήματα', line }]
+        : [{ name: 'Βήματα', line }, { name: 'Διπλό', line: inner }]);
 
     test('a debug run pauses at the header, steps into a call and over the next one', async () => {
         const id = await start(request(code, { debug: true }));
         // Each command answers the pause before it; the table is what each pause must show.
         const steps = [
-            [null, { line: 0, depth: 0, breakpoint: false, snapshot: main('') }],
-            ['into', { line: 4, depth: 1, breakpoint: false, snapshot: main('') }],
-            ['into', { line: 5, depth: 1, breakpoint: false, snapshot: main('1') }],
-            ['into', { line: 11, depth: 2, breakpoint: false, snapshot: callee('') }],
-            ['into', { line: 15, depth: 2, breakpoint: false, snapshot: callee('1') }],
-            ['over', { line: 16, depth: 2, breakpoint: false, snapshot: callee('2') }],
-            ['over', { line: 6, depth: 1, breakpoint: false, snapshot: main('2') }],
-            ['over', { line: 7, depth: 1, breakpoint: false, snapshot: main('2', [[2, '2']]) }],
-            ['over', { line: 8, depth: 1, breakpoint: false, snapshot: main('4', [[2, '2']]) }],
+            [null, { line: 0, depth: 0, breakpoint: false, snapshot: main(''), frames: chain(0) }],
+            ['into', { line: 4, depth: 1, breakpoint: false, snapshot: main(''), frames: chain(4) }],
+            ['into', { line: 5, depth: 1, breakpoint: false, snapshot: main('1'), frames: chain(5) }],
+            ['into', { line: 11, depth: 2, breakpoint: false, snapshot: callee(''), frames: chain(5, 11) }],
+            ['into', { line: 15, depth: 2, breakpoint: false, snapshot: callee('1'), frames: chain(5, 15) }],
+            ['over', { line: 16, depth: 2, breakpoint: false, snapshot: callee('2'), frames: chain(5, 16) }],
+            ['over', { line: 6, depth: 1, breakpoint: false, snapshot: main('2'), frames: chain(6) }],
+            ['over', { line: 7, depth: 1, breakpoint: false, snapshot: main('2', [[2, '2']]), frames: chain(7) }],
+            ['over', { line: 8, depth: 1, breakpoint: false, snapshot: main('4', [[2, '2']]), frames: chain(8) }],
         ];
         const shown = withChanges(steps.map(([, pause]) => pause.snapshot));
         for (let n = 0; n < steps.length; n++) {
