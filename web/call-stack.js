@@ -150,13 +150,17 @@ function item(index) {
   const button = document.createElement('button');
   button.type = 'button';
   button.setAttribute('data-frame', String(index));
+  // Recursive calls share a name: the position in the chain tells them apart.
+  const position = document.createElement('span');
+  position.className = 'call-stack-position';
+  position.textContent = `${index + 1}.`;
   const name = document.createElement('span');
   name.className = 'call-stack-name';
   name.textContent = frame.name;
   const line = document.createElement('span');
   line.className = 'call-stack-line';
   line.textContent = `γραμμή ${frame.line + 1}`;
-  button.append(name, line);
+  button.append(position, name, line);
   button.title = index === frames.length - 1 ? 'Η κλήση που εκτελείται' : 'Προβολή των μεταβλητών αυτής της κλήσης';
   li.append(button);
   return li;
