@@ -23,7 +23,7 @@ const ROW_HEIGHT = 27;
 const ROWS_ABOVE = 6;
 const ROWS_EXTRA = 14;
 /** Widest column, in characters of the code font; longer values are cut with «…» on screen. */
-const WIDEST = 40;
+const WIDEST = 24;
 const NARROWEST = 2;
 const COUNT_FORMAT = new Intl.NumberFormat('el-GR');
 
@@ -240,8 +240,10 @@ function paint() {
   const rows = [];
   for (let k = first; k < end; k += 1) rows.push(rowElement(k, table.fields(table.rows[k])));
   body.replaceChildren(top, ...rows, bottom);
-  if (following) {
-    scroller.scrollTop = scroller.scrollHeight;
+  // An empty table keeps its head in view above the hint of what will fill it.
+  const target = total === 0 ? 0 : following ? scroller.scrollHeight : -1;
+  if (target >= 0) {
+    scroller.scrollTop = target;
     scrollOffset = scroller.scrollTop;
   }
 }
