@@ -115,6 +115,8 @@ export function traceCsvBytes(table) {
 }
 
 const HEADER_WORDS = ['ΠΡΟΓΡΑΜΜΑ', 'ΑΛΓΟΡΙΘΜΟΣ'];
+/** Characters of the program's name kept in the file's name. */
+const NAME_LENGTH = 50;
 
 /**
  * The name the program gives itself in its header line («ΠΡΟΓΡΑΜΜΑ Βήματα», «Αλγόριθμος
@@ -140,14 +142,17 @@ export function programName(code) {
 /**
  * The file name offered for a table's CSV: the program's name (or, without one, the file's name
  * without its extension) before «πίνακας_τιμών», in Greek letters as the pupil wrote them.
- * Characters that cannot stand in a file name become "_".
+ * Characters that cannot stand in a file name become "_"; a name is kept to its first 50
+ * characters, so that the whole file name stays within what file systems take.
  * @param {string} name the program's name
  * @param {string} [fileName] the program's file name, used when the program has no name
  * @returns {string}
  */
 export function traceFileName(name, fileName = '') {
-  const stem = (name || fileName.replace(/\.[^.]*$/, ''))
+  const whole = (name || fileName.replace(/\.[^.]*$/, ''))
     .replace(/[\\/:*?"<>|\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '_')
     .trim();
+  // File systems take names of up to 255 bytes: a very long name keeps its start.
+  const stem = [...whole].slice(0, NAME_LENGTH).join('').trim();
   return /^[\s._]*$/.test(stem) ? 'πίνακας_τιμών.csv' : `${stem}_πίνακας_τιμών.csv`;
 }

@@ -124,6 +124,7 @@ test('the CSV file is named after the program, else after its file', () => {
     [['', 'a:b?.psg'], 'a_b__πίνακας_τιμών.csv'],
     [['', ''], 'πίνακας_τιμών.csv'],
     [['', '.vex'], 'πίνακας_τιμών.csv'],
+    [['Ω'.repeat(300), ''], `${'Ω'.repeat(50)}_πίνακας_τιμών.csv`],
   ];
   for (const [[name, file], expected] of cases) assert.equal(traceFileName(name, file), expected, `${name} ${file}`);
 });
