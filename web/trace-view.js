@@ -254,11 +254,12 @@ function paint() {
  */
 function paintColumns(v, headings) {
   let characters = 0;
-  const cols = headings.map((name) => {
+  const cols = headings.map((name, index) => {
     const col = document.createElement('col');
     const width = Math.max(NARROWEST, widths.get(name) ?? name.length);
     characters += width;
-    col.style.width = `calc(${width}ch + var(--trace-cell-padding))`;
+    // «Έξοδος» takes what is left of a wide view, where long output lines show whole.
+    if (index < headings.length - 1) col.style.width = `calc(${width}ch + var(--trace-cell-padding))`;
     return col;
   });
   v.columns.replaceChildren(...cols);
