@@ -4,7 +4,8 @@
     'use strict';
     const channel = window.webkit.messageHandlers.vexHost;
     const post = channel.postMessage.bind(channel);
-    const MAX_BYTES = 2 * 1024 * 1024;
+    // A source file as Open reads it back; the trace table's CSV file, which is never opened.
+    const maxBytes = (args) => (args.extension === '.csv' ? 32 : 2) * 1024 * 1024;
 
     // A file's bytes cross as one base64 text: a list of numbers (or a typed array, which the
     // channel turns into an object of numbered fields) is rebuilt value by value on the window's
@@ -15,7 +16,7 @@
         if (ArrayBuffer.isView(bytes) && !(bytes instanceof Uint8Array)) return { ...args, bytes: null };
         if (!Array.isArray(bytes) && !(bytes instanceof Uint8Array)) return args;
         // Too many to be a file Open could read back: only the count crosses.
-        if (bytes.length > MAX_BYTES) return { ...args, bytes: { size: bytes.length } };
+        if (bytes.length > maxBytes(args)) return { ...args, bytes: { size: bytes.length } };
         let latin1 = '';
         for (let start = 0; start < bytes.length; start += 8192) {
             const chunk = Array.prototype.slice.call(bytes, start, start + 8192);

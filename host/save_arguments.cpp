@@ -65,13 +65,13 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(const std::string& base64)
 }
 
 // The size is known before anything is unpacked: a call far over the limit is refused at once.
-bool overTheLimit(JSCValue* field, const std::optional<std::string>& base64) {
-    if (base64) return decodedSize(*base64) > kMaxFileBytes;
-    if (jsc_value_is_typed_array(field)) return jsc_value_typed_array_get_size(field) > kMaxFileBytes;
+bool overTheLimit(JSCValue* field, const std::optional<std::string>& base64, std::size_t limit) {
+    if (base64) return decodedSize(*base64) > limit;
+    if (jsc_value_is_typed_array(field)) return jsc_value_typed_array_get_size(field) > limit;
     if (!jsc_value_is_object(field)) return false;
     // A list too long for a file crosses the bridge as its size alone.
     g_autoptr(JSCValue) length = jsc_value_object_get_property(field, jsc_value_is_array(field) ? "length" : "size");
-    return length != nullptr && jsc_value_is_number(length) && jsc_value_to_double(length) > kMaxFileBytes;
+    return length != nullptr && jsc_value_is_number(length) && jsc_value_to_double(length) > static_cast<double>(limit);
 }
 
 std::optional<std::vector<std::uint8_t>> bytesField(JSCValue* field) {
@@ -92,7 +92,8 @@ std::variant<SaveRequest, std::string> readSaveArguments(JSCValue* args) {
         return std::string(kBadRecordMessage);
 
     std::optional<std::string> extension = stringField(args, "extension");
-    if (!extension || !isSourceExtension(*extension)) return std::string(kUnsupportedExtensionMessage);
+    if (!extension || !(isSourceExtension(*extension) || isTableExtension(*extension)))
+        return std::string(kUnsupportedExtensionMessage);
 
     const std::optional<std::string> suggested = stringField(args, "suggestedName");
     std::optional<std::string> proposed = suggested ? proposedFileName(*suggested, *extension) : std::nullopt;
@@ -100,7 +101,8 @@ std::variant<SaveRequest, std::string> readSaveArguments(JSCValue* args) {
 
     g_autoptr(JSCValue) field = jsc_value_object_get_property(args, "bytes");
     const std::optional<std::string> base64 = field != nullptr ? base64Field(field) : std::nullopt;
-    if (field != nullptr && overTheLimit(field, base64)) return std::string(kTooLargeMessage);
+    if (field != nullptr && overTheLimit(field, base64, maxFileBytes(*extension)))
+        return std::string(isTableExtension(*extension) ? kTableTooLargeMessage : kTooLargeMessage);
     std::optional<std::vector<std::uint8_t>> bytes = base64               ? decodeBase64(*base64)
                                                      : field != nullptr ? bytesField(field)
                                                                         : std::nullopt;

@@ -12,7 +12,7 @@ namespace vex::host {
 
 struct SaveRequest {
     std::string proposedName;  // the last component of `suggestedName`
-    std::string extension;     // ".vex" or ".psg"
+    std::string extension;     // ".vex" or ".psg", or ".csv" for the trace table
     std::vector<std::uint8_t> bytes;
 };
 
@@ -22,7 +22,7 @@ inline constexpr const char* kBadRecordMessage =
     "Program error: the save command takes one record of suggestedName, extension and bytes.";
 
 // The request, or the message the command fails with: the extension is checked first, then the
-// name, then the size of the bytes (at most kMaxFileBytes, before any is unpacked), then the
+// name, then the size of the bytes (at most maxFileBytes, before any is unpacked), then the
 // bytes (base64 text, as the page's bridge sends them; a Uint8Array; or an array whose every
 // element is a whole number 0–255).
 std::variant<SaveRequest, std::string> readSaveArguments(JSCValue* args);

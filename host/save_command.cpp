@@ -121,7 +121,7 @@ void startSaveCommand(GtkWindow* parent, JSCValue* args, CommandReply reply) {
     gtk_file_chooser_set_current_folder(chooser, dialogFolder(parent, current).c_str());
     gtk_file_chooser_set_current_name(chooser, job->request.proposedName.c_str());
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, kSaveFilterName);
+    gtk_file_filter_set_name(filter, isTableExtension(job->request.extension) ? kTableFilterName : kSaveFilterName);
     gtk_file_filter_add_pattern(filter, caseBlindPattern(job->request.extension).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);

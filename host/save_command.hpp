@@ -10,6 +10,7 @@
 namespace vex::host {
 
 inline constexpr const char* kSaveFilterName = "Αρχεία Διερμηνευτή";
+inline constexpr const char* kTableFilterName = "Πίνακες τιμών (CSV)";
 
 // Answers `reply` with the saved file's {name, file} (its number for the next save), null when
 // the dialog is cancelled, or the failure's Greek sentence. With the number of a file `parent`

@@ -36,6 +36,14 @@ bool isSourceExtension(std::string_view extension) {
     return extension == ".vex" || extension == ".psg";
 }
 
+bool isTableExtension(std::string_view extension) {
+    return extension == ".csv";
+}
+
+std::size_t maxFileBytes(std::string_view extension) {
+    return isTableExtension(extension) ? kMaxTableBytes : kMaxFileBytes;
+}
+
 std::optional<std::string> proposedFileName(std::string_view suggested, std::string_view extension) {
     constexpr std::size_t kMaxNameBytes = 255;
     if (suggested.empty() || suggested.size() > kMaxNameBytes) return std::nullopt;

@@ -17,9 +17,18 @@ inline constexpr const char* kInvalidFileNameMessage = "Μη έγκυρο όνο
 // The page refuses larger files too: Open could not read them back.
 inline constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;
 inline constexpr const char* kTooLargeMessage = "Το αρχείο ξεπερνά τα 2 MB και δεν θα μπορούσε να ανοιχτεί ξανά.";
+// A trace table's CSV file is never opened again; a long run of long texts may still fill it.
+inline constexpr std::size_t kMaxTableBytes = 32 * 1024 * 1024;
+inline constexpr const char* kTableTooLargeMessage = "Ο πίνακας τιμών ξεπερνά τα 32 MB και δεν αποθηκεύτηκε.";
 
 // ".vex" or ".psg" exactly: no other case, no spaces, with the point.
 bool isSourceExtension(std::string_view extension);
+
+// ".csv" exactly: the page's trace table.
+bool isTableExtension(std::string_view extension);
+
+// The most bytes a file of that extension may have.
+std::size_t maxFileBytes(std::string_view extension);
 
 // The name shown in the dialog: the suggested name when it passes the page's own rules (valid
 // UTF-8, no path parts, no control, direction-override or other character file systems refuse,

@@ -15,7 +15,7 @@ import {
   FILE_TOO_LARGE_MESSAGE,
   ENCODING_MESSAGE,
 } from './files.js';
-import { saveSourceTo } from './save.js';
+import { saveSourceTo, saveTableFile } from './save.js';
 import { sourceFromFile, pickWithHost, acceptHostFiles } from './open-source.js';
 import { createUnsavedTracker, bindLeaveConfirmation } from './unsaved.js';
 import { formatIndent } from './indent.js';
@@ -34,6 +34,8 @@ import { applyDesktopWords } from './desktop-words.js';
 import { bindGallery } from './gallery.js';
 import { bindDrafts } from './drafts.js';
 import { bindPageKeys, bindTitle } from './shortcuts.js';
+import { programName } from './trace-table.js';
+import { applyTrace, clearCurrentStep, clearTrace, initTraceView, markCurrentStep, showConsoleView } from './trace-view.js';
 
 /** @typedef {'glossa' | 'pseudo'} Mode */
 /** @typedef {'read' | 'data' | 'enter'} InputKind */
@@ -292,6 +294,7 @@ function finish(status) {
   }
   removeConsoleInput();
   clearCallStack();
+  clearCurrentStep();
   // The run's line is no longer executing; an error's line stays marked until the next edit or run.
   if ([...lineMarks().values()].some((kind) => kind !== 'error')) clearLineMarks();
   state(status, false);
@@ -427,6 +430,8 @@ function sizeConsoleInput(field) {
 
 function showConsoleInput() {
   removeConsoleInput();
+  // The question is answered where it is asked.
+  showConsoleView();
   const field = document.createElement('input');
   field.type = 'text';
   field.className = 'console-input';
@@ -468,6 +473,7 @@ function removeConsoleInput() {
 
 function clearExecution() {
   resetVariables();
+  clearTrace();
   clearConsole();
   hideError();
 }
@@ -499,6 +505,7 @@ function startExecution(debug) {
   app.queuedInput = inputLines(ui.inputData.value);
   app.queuedIndex = 0;
   clearConsole();
+  clearTrace({ name: programName(ui.code.value), fileName: app.filenames[app.mode] });
   hideError();
   app.debugPaused = false;
   /** @type {Session} */
@@ -511,6 +518,7 @@ function startExecution(debug) {
     breakpoints: sortedBreakpoints(),
     code: ui.code.value,
     settings: { decimalDigits: decimalsSetting() },
+    trace: true,
   };
   try {
     session.control = startRun(request, handlersFor(session));
@@ -541,6 +549,9 @@ function handlersFor(session) {
       if (!current()) return;
       app.answeredLine = -1;
       updateCondition(c.line, c.value);
+    },
+    trace(t) {
+      if (current()) applyTrace(t);
     },
     read(request) {
       if (!current()) return;
@@ -606,6 +617,7 @@ function onPaused(pause) {
   }
   renderVariables(pause.snapshot, pause.line);
   showCallStack(pause.frames, pause.line);
+  markCurrentStep();
   app.debugPaused = true;
   app.debugDepth = pause.depth;
   app.pauseSerial += 1;
@@ -626,6 +638,7 @@ function resumeDebug(kind) {
   }
   if (!app.debugPaused || !app.run.control) return;
   app.debugPaused = false;
+  clearCurrentStep();
   const control = app.run.control;
   // A step keeps the line marked until the next pause (a call stepped over runs from it); going
   // on with the run leaves it.
@@ -1016,6 +1029,23 @@ async function saveProgram(asking) {
   }
 }
 
+/**
+ * «Εξαγωγή CSV» of the trace table: the desktop's save dialog, the browser's picker or a
+ * download; the outcome is shown as a save's is.
+ * @param {Uint8Array} bytes
+ * @param {string} name
+ */
+async function exportTable(bytes, name) {
+  try {
+    const saved = await saveTableFile(bytes, name, fileHost());
+    if (!saved) return;
+    if (fileProblemShown) hideError();
+    if (!app.run) state(`Αποθηκεύτηκε: ${saved}`, false, 'done');
+  } catch (error) {
+    reportFileProblem(messageOf(error) || MESSAGES.saveFailed);
+  }
+}
+
 /** «Άνοιγμα αρχείου»: the desktop's own open dialog, or the page's file field in a browser. */
 function chooseFile() {
   const picked = pickWithHost(fileHost(), app.targets[app.mode]);
@@ -1299,6 +1329,7 @@ function start() {
     fetch: (index) => app.run?.control?.frame(index) ?? Promise.resolve(null),
     reveal: revealExecutionLine,
   });
+  initTraceView({ save: exportTable });
   bindRunControls();
   bindEditors();
   bindFileControls();

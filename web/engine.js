@@ -8,7 +8,7 @@ import { Cells } from './cells.js';
 
 /**
  * @typedef {{ mode: 'glossa'|'pseudo', debug: boolean, breakpoints: number[], code: string,
- *             settings: { decimalDigits: 'auto'|number } }} RunRequest
+ *             settings: { decimalDigits: 'auto'|number }, trace?: boolean }} RunRequest
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
  * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[], values?: Cells,
  *             changed?: Cells | null, result?: boolean }} SnapshotRow
@@ -26,6 +26,7 @@ import { Cells } from './cells.js';
  *   done(): void,
  *   error(e: { message: string, line?: number, column?: number }): void,
  *   failure(description: string): void,
+ *   trace?(t: { columns?: string[], rows: import('./trace-table.js').TraceRow[], cut?: boolean }): void,
  * }} RunHandlers
  * @typedef {{ input(value: string): void, resume(mode: 'run'|'into'|'over', depth: number): void,
  *             setBreakpoints(lines: number[]): void, stop(): void,
@@ -103,6 +104,9 @@ export function startRun(request, handlers) {
                     break;
                 case 'condition':
                     handlers.condition({ line: message.line, value: message.value });
+                    break;
+                case 'trace':
+                    handlers.trace?.({ columns: message.columns, rows: message.rows, cut: message.cut });
                     break;
                 case 'read': {
                     /** @type {{ kind: 'read'|'data'|'enter', line: number, name?: string }} */

@@ -47,6 +47,8 @@ const editorPanel = /** @type {HTMLElement} */ (document.querySelector('.editor-
 const consolePanel = /** @type {HTMLElement} */ (document.querySelector('.console-panel'));
 const actions = /** @type {HTMLElement} */ (document.querySelector('.actions'));
 const output = byId('output');
+const outputView = byId('output-view');
+const traceScroll = byId('trace-scroll');
 const code = byId('code');
 const inputData = byId('input-data');
 
@@ -150,7 +152,8 @@ function fitConsole(keepClaim) {
     workspace.style.setProperty('--console-min-height', '0px');
     return 0;
   }
-  const consoleHeight = heightForLines(consolePanel, output, CONSOLE_LINES);
+  // Eight lines of output, or eight rows of the trace table when that is the view shown.
+  const consoleHeight = heightForLines(consolePanel, outputView.hidden ? traceScroll : output, CONSOLE_LINES);
   workspace.style.setProperty('--console-min-height', `${consoleHeight}px`);
   const editor = code.hidden ? inputData : code;
   return consoleHeight + DIVIDER_TRACK + heightForLines(editorPanel, editor, EDITOR_LINES);

@@ -1,7 +1,8 @@
 // @ts-check
 // Writing source files: the file name, the bytes on disk and the three ways of saving
 // (the desktop host's save command, the browser's save-file picker, a download). The first two
-// give back the file they wrote, so that the next «Αποθήκευση» writes it again in place.
+// give back the file they wrote, so that the next «Αποθήκευση» writes it again in place. The
+// trace table's CSV file goes the same three ways, always to a new file.
 
 import { MAX_SOURCE_BYTES } from './files.js';
 
@@ -20,6 +21,9 @@ export const SAVE_TOO_LARGE_MESSAGE =
     'Το αρχείο ξεπερνά τα 2 MB και δεν θα μπορούσε να ανοιχτεί ξανά.';
 
 /** @typedef {'.vex' | '.psg'} Extension */
+
+/** The extension of the trace table's file, which the host's save command also takes. */
+export const TABLE_EXTENSION = '.csv';
 
 /**
  * The parts of the page's environment that saving looks up; a test passes a fake.
@@ -159,7 +163,7 @@ function asError(failure) {
  * @param {CommandBridge} bridge
  * @param {Uint8Array} bytes
  * @param {string} suggestedName
- * @param {Extension} extension
+ * @param {string} extension
  * @param {SaveTarget} target
  * @param {boolean} ask
  * @returns {Promise<SavedFile | null>}
@@ -239,18 +243,13 @@ async function writeToHandle(handle, bytes, existed) {
  * @param {SaveFilePicker} picker
  * @param {Uint8Array} bytes
  * @param {string} suggestedName
- * @param {Extension} extension
+ * @param {{ description: string, accept: Record<string, string[]> }} type the picker's one file type
  * @returns {Promise<SavedFile | null>}
  */
-async function saveWithPicker(picker, bytes, suggestedName, extension) {
+async function saveWithPicker(picker, bytes, suggestedName, type) {
     let handle;
     try {
-        handle = await picker({
-            suggestedName,
-            types: [
-                { description: PICKER_DESCRIPTIONS[extension], accept: { 'text/plain': [extension] } },
-            ],
-        });
+        handle = await picker({ suggestedName, types: [type] });
     } catch (failure) {
         if (/** @type {any} */ (failure)?.name === 'AbortError') return null;
         throw failure;
@@ -274,10 +273,22 @@ function saveWithDownload(host, bytes, suggestedName, extension) {
     if (entered === null || entered === undefined) return null;
     const name = fileNameForDownload(entered, extension);
     if (name === null) return null;
+    download(host, bytes, name, 'application/octet-stream');
+    return name;
+}
 
+/**
+ * Hands bytes to the browser as a download under a name.
+ * @param {SaveHost} host
+ * @param {Uint8Array} bytes
+ * @param {string} name
+ * @param {string} type
+ */
+function download(host, bytes, name, type) {
+    if (!host.document || !host.URL) throw new Error('Program error: no way of saving in this environment');
     const BlobClass = host.Blob ?? Blob;
     const part = /** @type {BlobPart} */ (bytes);
-    const blob = new BlobClass([part], { type: 'application/octet-stream' });
+    const blob = new BlobClass([part], { type });
     const url = host.URL.createObjectURL(blob);
     const link = host.document.createElement('a');
     link.href = url;
@@ -290,7 +301,6 @@ function saveWithDownload(host, bytes, suggestedName, extension) {
     const release = () => host.URL?.revokeObjectURL(url);
     if (typeof host.setTimeout === 'function') host.setTimeout(release, 1000);
     else setTimeout(release, 1000);
-    return name;
 }
 
 /**
@@ -337,8 +347,37 @@ export async function saveSourceTo(text, suggestedName, host, extension = '.vex'
     if (target !== null && typeof target === 'object' && !ask) return writeToHandle(target, bytes, true);
     if (typeof host.showSaveFilePicker === 'function') {
         const picker = /** @type {SaveFilePicker} */ (host.showSaveFilePicker.bind(host));
-        return saveWithPicker(picker, bytes, proposed, ext);
+        const type = { description: PICKER_DESCRIPTIONS[ext], accept: { 'text/plain': [ext] } };
+        return saveWithPicker(picker, bytes, proposed, type);
     }
     const name = saveWithDownload(host, bytes, proposed, ext);
     return name === null ? null : { name, target: null };
+}
+
+/**
+ * Saves the trace table's CSV file, always under a new name: through the desktop host's save
+ * command (its dialog, with the CSV filter), else the browser's save-file picker, else straight
+ * as a download under the offered name (a download asks nothing: it never replaces a file).
+ * @param {Uint8Array} bytes
+ * @param {string} suggestedName a name ending in ".csv" that file systems accept
+ * @param {SaveHost} host the page's environment (`window`)
+ * @returns {Promise<string | null>} the saved file's name, or null when the user cancelled
+ * @throws {Error} the host command's own message when it fails; a Greek sentence naming the
+ *   file when the picker's write fails; the picker's own failure when it cannot be shown
+ */
+export async function saveTableFile(bytes, suggestedName, host) {
+    const bridge = findBridge(host);
+    if (bridge) {
+        // The table's file is no file of the window's: each export asks where it goes.
+        const saved = await saveWithBridge(bridge, bytes, suggestedName, TABLE_EXTENSION, null, true);
+        return saved?.name ?? null;
+    }
+    if (typeof host.showSaveFilePicker === 'function') {
+        const picker = /** @type {SaveFilePicker} */ (host.showSaveFilePicker.bind(host));
+        const type = { description: 'Πίνακας τιμών (CSV)', accept: { 'text/csv': [TABLE_EXTENSION] } };
+        const saved = await saveWithPicker(picker, bytes, suggestedName, type);
+        return saved?.name ?? null;
+    }
+    download(host, bytes, suggestedName, 'text/csv;charset=utf-8');
+    return suggestedName;
 }

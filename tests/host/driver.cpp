@@ -409,6 +409,29 @@ void checkSave(Workbench& bench, const std::string& folder) {
     expectEqual(readFile(path), "AB", "a confirmed replace writes the whole new content");
 }
 
+// The trace table's export through the page's own saving code: its own name and filter, and the
+// CSV bytes on disk exactly as the page made them.
+void checkTableExport(Workbench& bench, const std::string& folder) {
+    const std::string name = "Βήματα_πίνακας_τιμών.csv";
+    bench.eval("window.exported = import('./save.js').then((save) => save.saveTableFile("
+               "Uint8Array.of(239, 187, 191, 206, 147, 44, 120, 13, 10), " + quoted(name) + ", window))"
+               ".then((saved) => ({name: saved}), (error) => ({error: String(error)})); return true;");
+    check(waitUntil([] { return openChooser() != nullptr; }), "exporting the trace table opens the save dialog");
+    GtkFileChooser* chooser = openChooser();
+    if (chooser == nullptr) return;
+    g_autofree char* proposed = gtk_file_chooser_get_current_name(chooser);
+    expectEqual(proposed != nullptr ? proposed : "", name, "the dialog proposes the table's name");
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    expectEqual(g_slist_length(filters) == 1 ? gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)) : "(filters)",
+                kTableFilterName, "the dialog has the one filter of CSV files");
+    g_slist_free(filters);
+    OverwriteAnswer none{GTK_RESPONSE_CANCEL};
+    acceptChooser(folder, name, none);
+    expectEqual(bench.eval("return await window.exported;"), "{\"name\":" + quoted(name) + "}",
+                "the export answers the written file's name");
+    expectEqual(readFile(folder + "/" + name), "\xEF\xBB\xBF\xCE\x93,x\r\n", "the file holds exactly the CSV bytes");
+}
+
 void checkLinks(Workbench& bench) {
     auto click = [&](const std::string& href, bool newWindow) {
         bench.eval("const a = document.createElement('a'); a.href = " + quoted(href) + ";" +
@@ -1059,6 +1082,7 @@ int main(int argc, char** argv) {
         checkDocument(bench);
         checkBridge(bench);
         checkSave(bench, folder);
+        checkTableExport(bench, folder);
         checkLinks(bench);
         checkRuns(bench);
         checkOpenFromDesktop(bench, folder);
@@ -1072,7 +1096,7 @@ int main(int argc, char** argv) {
         bench.eval(std::string("localStorage.setItem('") + kStoredKey + "', " + quoted(kStoredValue) +
                    "); return true;");
         checkClose(bench);
-        for (const char* name : {"askisi", "askisi.vex", "antigrafo.vex"}) {
+        for (const char* name : {"askisi", "askisi.vex", "antigrafo.vex", "Βήματα_πίνακας_τιμών.csv"}) {
             g_remove((std::string(folder) + "/" + name).c_str());
         }
         g_rmdir(folder);

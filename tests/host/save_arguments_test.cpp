@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,28 @@ TEST_F(SaveArguments, AcceptsTheRecordThePageSends) {
     auto largest = read("{suggestedName: 'αλγόριθμος.psg', extension: '.psg', bytes: new Uint8Array(2 * 1024 * 1024)}");
     ASSERT_TRUE(std::holds_alternative<SaveRequest>(largest));
     EXPECT_EQ(std::get<SaveRequest>(largest).bytes.size(), kMaxFileBytes);
+}
+
+TEST_F(SaveArguments, TakesTheTraceTableWithItsOwnLimit) {
+    auto table = read("{suggestedName: 'Βήματα_πίνακας_τιμών.csv', extension: '.csv', bytes: [239, 187, 191, 65]}");
+    ASSERT_TRUE(std::holds_alternative<SaveRequest>(table)) << std::get<std::string>(table);
+    EXPECT_EQ(std::get<SaveRequest>(table).proposedName, "Βήματα_πίνακας_τιμών.csv");
+    EXPECT_EQ(std::get<SaveRequest>(table).extension, ".csv");
+    // Larger than a source file may be, as long as it stays within the table's limit.
+    auto large = read("{suggestedName: 'a.csv', extension: '.csv', bytes: new Uint8Array(32 * 1024 * 1024)}");
+    ASSERT_TRUE(std::holds_alternative<SaveRequest>(large));
+    EXPECT_EQ(std::get<SaveRequest>(large).bytes.size(), kMaxTableBytes);
+
+    const std::vector<std::pair<const char*, std::string>> refused = {
+        {"{suggestedName: 'a.csv', extension: '.CSV', bytes: []}", kUnsupportedExtensionMessage},
+        {"{suggestedName: 'a.csv', extension: '.vex', bytes: []}", kInvalidFileNameMessage},
+        {"{suggestedName: 'a.vex', extension: '.csv', bytes: []}", kInvalidFileNameMessage},
+        {"{suggestedName: 'φάκελος/a.csv', extension: '.csv', bytes: []}", kInvalidFileNameMessage},
+        {"{suggestedName: 'a.csv', extension: '.csv', bytes: new Uint8Array(32 * 1024 * 1024 + 1)}", kTableTooLargeMessage},
+        {"{suggestedName: 'a.csv', extension: '.csv', bytes: {size: 64 * 1024 * 1024}}", kTableTooLargeMessage},
+        {"{suggestedName: 'a.vex', extension: '.vex', bytes: new Uint8Array(3 * 1024 * 1024)}", kTooLargeMessage},
+    };
+    for (const auto& [record, message] : refused) EXPECT_EQ(refusal(record), message) << record;
 }
 
 struct Refusal {

@@ -7,6 +7,7 @@ import {
     encodeSource,
     saveSource,
     saveSourceTo,
+    saveTableFile,
     BRIDGE_NAME,
     FILE_NAME_MESSAGE,
     SAVE_TOO_LARGE_MESSAGE,
@@ -347,4 +348,38 @@ test('a file over 2 MiB is refused before anything is asked', async () => {
         await assert.rejects(saveSource(text, 'p.vex', refused), { message: SAVE_TOO_LARGE_MESSAGE });
         assert.equal(refused.log.prompts.length, 0);
     }
+});
+
+test('the trace table goes to a new file each time: the host asks with its CSV filter, else the picker, else a download', async () => {
+    const csv = new TextEncoder().encode('\uFEFFΓραμμή,Συνθήκη,Έξοδος\r\n');
+    const name = 'Βήματα_πίνακας_τιμών.csv';
+
+    const desktop = fakeHost({ bridge: async () => ({ name: 'πίνακας.csv', file: 7 }), picker: neverCalled });
+    assert.equal(await saveTableFile(csv, name, desktop), 'πίνακας.csv');
+    const { command, args } = desktop.log.invoked[0];
+    assert.equal(command, 'save_source_native');
+    assert.deepEqual(args, { suggestedName: name, extension: '.csv', bytes: [...csv], ask: true });
+    assert.equal(await saveTableFile(csv, name, fakeHost({ bridge: async () => null })), null, 'a cancelled dialog');
+    await assert.rejects(saveTableFile(csv, name, fakeHost({ bridge: () => Promise.reject('όχι') })), { message: 'όχι' });
+
+    const { picker, file } = pickerWith();
+    const browser = fakeHost({ picker });
+    assert.equal(await saveTableFile(csv, name, browser), 'chosen.vex');
+    assert.deepEqual(browser.log.pickerOptions, [
+        { suggestedName: name, types: [{ description: 'Πίνακας τιμών (CSV)', accept: { 'text/csv': ['.csv'] } }] },
+    ]);
+    assert.deepEqual([...file.written[0]], [...csv]);
+    const cancelled = fakeHost({ picker: async () => { throw new DOMException('no', 'AbortError'); } });
+    assert.equal(await saveTableFile(csv, name, cancelled), null);
+
+    // Without a picker nothing is asked: the download takes the offered name.
+    const plain = fakeHost({ promptAnswer: 'never asked' });
+    assert.equal(await saveTableFile(csv, name, plain), name);
+    assert.deepEqual(plain.log.prompts, []);
+    const [link] = plain.log.links;
+    assert.equal(link.download, name);
+    assert.equal(link.clicks, 1);
+    const [blob] = plain.log.blobs;
+    assert.equal(blob.type, 'text/csv;charset=utf-8');
+    assert.deepEqual([...new Uint8Array(await blob.arrayBuffer())], [...csv]);
 });

@@ -1,5 +1,6 @@
 // Accessibility audit of the workbench page with axe-core, in both themes: at rest (also in the
-// smallest window, with the toolbar's «⋯» menu open), paused with the variables shown, and with
+// smallest window, with the toolbar's «⋯» menu open), paused with the variables shown (and with
+// the trace table in the console's place), and with
 // the gallery or the about dialog open (paused with a folded array). No serious or critical violation is allowed, colour
 // contrast included (WCAG AA).
 import { test } from 'node:test';
@@ -74,6 +75,11 @@ for (const theme of ['light', 'dark']) {
     assert.equal(await page.getAttribute('#variables-body button[aria-expanded]:text("Μ[200]")', 'aria-expanded'), 'false', 'a folded array');
     assert.equal(await page.textContent('#condition-value'), 'ΑΛΗΘΗΣ');
     assert.deepEqual(await audit(page), [], 'paused');
+    // The trace table in the console's place, the step just taken marked.
+    await page.click('#tab-trace');
+    await page.waitForFunction(() => document.querySelectorAll('#trace-head th').length > 0);
+    assert.deepEqual(await audit(page), [], 'paused, with the trace table');
+    await page.click('#tab-output');
 
     await pressTool(page, 'about-button');
     assert.deepEqual(await audit(page), [], 'about dialog');

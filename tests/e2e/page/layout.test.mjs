@@ -1,8 +1,8 @@
 // Every control in reach at every window size from 850 × 600 up, in both arrangements: the
 // toolbar's controls (those gathered into its «⋯» menu too) stand on screen and answer a press at
 // their centre, panel heads clip no title and overlap nothing, the editor keeps 40 % of the width
-// beside the console, the stacked console shows eight lines, and from 1280 px the run controls
-// stand on one row with Διακοπή beside Εκτέλεση.
+// beside the console, the stacked console shows eight lines (or rows of the trace table), and
+// from 1280 px the run controls stand on one row with Διακοπή beside Εκτέλεση.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { workbenchForTests, pressTool } from './workbench.mjs';
@@ -148,6 +148,20 @@ for (const size of SIZES) {
         assert.equal(Math.round(shape.stop.top), Math.round(shape.run.top), where);
         assert.ok(Math.abs(shape.stop.left - shape.run.right - shape.gap) < 1, `${where}: Διακοπή beside Εκτέλεση`);
       }
+
+      // The trace table in the console's place: its commands and the run's in reach, and,
+      // stacked, eight of its rows in view.
+      await page.click('#tab-trace');
+      await nextFrames(page);
+      // A low window scrolls the page to the stacked console.
+      await page.$eval('.console-panel', (panel) => panel.scrollIntoView({ block: 'end' }));
+      assert.deepEqual(await unreachable(page, '.console-tabs button, .trace-bar button, .actions > button'), [], `${where}, trace table`);
+      assert.deepEqual(await headProblems(page), [], `${where}, trace table`);
+      if (stacked) {
+        const rows = await page.$eval('#trace-scroll', (scroller) => scroller.clientHeight / 27);
+        assert.ok(rows >= 8, `${where}: ${rows.toFixed(1)} rows of the trace table`);
+      }
+      await page.click('#tab-output');
     }
     await page.close();
   });
