@@ -24,7 +24,7 @@ import { bindKeywordInput } from './keywords.js';
 import { bindOperatorInput } from './operators.js';
 import { bindCompletion } from './completion.js';
 import { initLineNumbers, codeLineBox } from './line-numbers.js';
-import { initVariablesPanel, renderVariables, resetVariables, updateCondition } from './variables.js';
+import { initVariablesPanel, lockValues, renderVariables, resetVariables, updateCondition, valueEditing } from './variables.js';
 import { readSetting, writeSetting } from './storage.js';
 import { setSymbolText } from './glyphs.js';
 import { createConsole } from './console-output.js';
@@ -289,6 +289,7 @@ function finish(status) {
       // The worker is already gone.
     }
   }
+  lockValues();
   removeConsoleInput();
   // The run's line is no longer executing; an error's line stays marked until the next edit or run.
   if ([...lineMarks().values()].some((kind) => kind !== 'error')) clearLineMarks();
@@ -625,6 +626,8 @@ function resumeDebug(kind) {
   if (!app.debugPaused || !app.run.control) return;
   app.debugPaused = false;
   const control = app.run.control;
+  // Before the resume, so that a value typed but not yet sent reaches the run first.
+  lockValues();
   // A step keeps the line marked until the next pause (a call stepped over runs from it); going
   // on with the run leaves it.
   if (kind === 'run') clearLineMarks();
@@ -655,7 +658,9 @@ function scheduleAutoStep() {
   app.autoStepTimer = setTimeout(() => {
     app.autoStepTimer = null;
     if (app.autoStepping && app.run === session && app.debugPaused && app.pauseSerial === pause) {
-      resumeDebug('into');
+      // The pupil is changing a value: the step waits for the edit to end.
+      if (valueEditing()) scheduleAutoStep();
+      else resumeDebug('into');
     }
   }, app.autoDelay);
 }

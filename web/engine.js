@@ -11,13 +11,20 @@ import { Cells } from './cells.js';
  *             settings: { decimalDigits: 'auto'|number } }} RunRequest
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
  * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[], values?: Cells,
- *             changed?: Cells | null, result?: boolean }} SnapshotRow
+ *             changed?: Cells | null, result?: boolean, constant?: boolean }} SnapshotRow
  *   // result: a function's result, shown once assigned, named as the function
  *   // array rows: the assigned elements only, and the indices of those changed, new or gone since
  *   // the row's previous showing in the run (null at its first)
+ * @typedef {{ message: string } | { value: string }} ValueEdit
+ *   // message: the refusal, as a ΔΙΑΒΑΣΕ of that text would give it; value: done, as now shown
+ * @typedef {(frame: number, name: string, indices: number[], text: string) => Promise<ValueEdit|null>} SetValue
+ *   // frame: the activation, 0 the program, -1 the innermost; null once the run is no longer
+ *   // paused or has no such value
  * @typedef {{ name: string, rows: SnapshotRow[],
- *             fullValue?: (name: string, indices: number[]) => Promise<string|null> }} Snapshot
+ *             fullValue?: (name: string, indices: number[]) => Promise<string|null>,
+ *             setValue?: SetValue }} Snapshot
  *   // fullValue: the whole text of a value the pause sent shortened, while the run stays paused
+ *   // setValue: gives a variable or element a new value, while the run stays paused
  * @typedef {{
  *   write(pieces: WritePiece[]): void,
  *   condition(c: { line: number, value: string }): void,
@@ -29,7 +36,8 @@ import { Cells } from './cells.js';
  * }} RunHandlers
  * @typedef {{ input(value: string): void, resume(mode: 'run'|'into'|'over', depth: number): void,
  *             setBreakpoints(lines: number[]): void, stop(): void,
- *             fullValue(name: string, ...indices: number[]): Promise<string|null> }} RunControl
+ *             fullValue(name: string, ...indices: number[]): Promise<string|null>,
+ *             setValue: SetValue }} RunControl
  *   // fullValue: null once the run is no longer paused or has no such value
  * @typedef {import('./worker.js').ArrayRowChanges} ArrayRowChanges
  * @typedef {import('./worker.js').SnapshotChanges} SnapshotChanges
@@ -66,7 +74,7 @@ export function startRun(request, handlers) {
     /** @type {Worker|null} */
     let worker = null;
     const rows = new ArrayRows();
-    /** @type {Map<number, (text: string|null) => void>} whole values asked for, by request */
+    /** @type {Map<number, (text: any) => void>} whole values asked for and edits, by request */
     const asked = new Map();
     let lastAsked = 0;
 
@@ -112,13 +120,21 @@ export function startRun(request, handlers) {
                         line: message.line,
                         depth: message.depth,
                         breakpoint: message.breakpoint,
-                        snapshot: { ...rows.snapshot(message.snapshot), fullValue: (name, indices) => fullValue(name, ...indices) },
+                        snapshot: { ...rows.snapshot(message.snapshot), fullValue: (name, indices) => fullValue(name, ...indices),
+                            setValue },
                     });
                     break;
                 case 'value': {
                     const settle = asked.get(message.id);
                     asked.delete(message.id);
                     settle?.(typeof message.text === 'string' ? message.text : null);
+                    break;
+                }
+                case 'set': {
+                    const settle = asked.get(message.id);
+                    asked.delete(message.id);
+                    settle?.(typeof message.message === 'string' ? { message: message.message }
+                        : typeof message.value === 'string' ? { value: message.value } : null);
                     break;
                 }
                 case 'done':
@@ -185,11 +201,22 @@ export function startRun(request, handlers) {
         });
     }
 
+    /** @type {SetValue} */
+    function setValue(frame, name, indices, text) {
+        if (!current || !worker) return Promise.resolve(null);
+        const id = ++lastAsked;
+        return new Promise((settle) => {
+            asked.set(id, settle);
+            send({ type: 'set', id, frame: Number(frame), name: String(name), indices: indices.map(Number), text: String(text) });
+        });
+    }
+
     return {
         input(value) {
             send({ type: 'input', value: String(value) });
         },
         fullValue,
+        setValue,
         resume(mode, depth) {
             send({ type: 'resume', mode, depth });
         },
@@ -227,8 +254,7 @@ export class ArrayRows {
     snapshot(sent) {
         return {
             name: sent.name,
-            rows: sent.rows.map((row) => ('array' in row ? this.arrayRow(row)
-                : row.result ? { name: row.name, value: row.value, result: true } : { name: row.name, value: row.value })),
+            rows: sent.rows.map((row) => ('array' in row ? this.arrayRow(row) : { ...row })),
         };
     }
 

@@ -463,9 +463,14 @@ ValueEdit Machine::setValue(size_t frame, const std::u16string& name, const std:
     std::u16string shown = shownValue(value);
     if (!array) {
         target = std::move(value);
-    } else if (!array->put(at.data(), std::move(value))) {
-        return {budgetMessage(), {}};
+        return {{}, std::move(shown)};
     }
+    if (!array->put(at.data(), value)) return {budgetMessage(), {}};
+    // The pupil sees the new value now: the next pause showing this scope's row marks only what
+    // the run changes. Pauses show a scope's innermost activation.
+    const bool innermost = std::none_of(frames_.begin() + static_cast<std::ptrdiff_t>(frame) + 1, frames_.end(),
+                                        [&](const Frame& later) { return later.sub == f.sub; });
+    if (memory_ && innermost) memory_->edited(f.sub, static_cast<size_t>(row - rows.begin()), at, value);
     return {{}, std::move(shown)};
 }
 

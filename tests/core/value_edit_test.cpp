@@ -198,30 +198,54 @@ TEST(ValueEdit, AnOuterActivationIsEditedAsChosen) {
     EXPECT_EQ(finish(session), "20\n");
 }
 
-TEST(ValueEdit, AnEditedElementCountsAsAChangeAtTheNextPause) {
-    const std::u16string code =
-        u"ΠΡΟΓΡΑΜΜΑ Πίνακας\n"               // 1
-        u"ΜΕΤΑΒΛΗΤΕΣ\n"                     // 2
-        u"  ΑΚΕΡΑΙΕΣ: Α[10], ι\n"           // 3
-        u"ΑΡΧΗ\n"                           // 4
-        u"  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 8\n"          // 5
-        u"    Α[ι] <- ι\n"                  // 6
-        u"  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"             // 7
-        u"  Α[9] <- 9\n"                    // 8
-        u"  ΓΡΑΨΕ Α[9] + Α[10]\n"           // 9
-        u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";            // 10
-    RunSession session = debugRun(code, LanguageMode::Glossa, true);
-    pauseAt(session, 8);
-    EXPECT_TRUE(session.setValue(0, u"Α", {10}, u"40").done());
-    const PausedEvent next = pauseAt(session, 9);
-    ASSERT_EQ(next.snapshot.rows.size(), 2u);
-    const SnapshotRow& row = next.snapshot.rows[0];
-    EXPECT_TRUE(row.changesOnly);
-    ASSERT_EQ(row.values.size(), 2u);
-    EXPECT_EQ(row.values[0].indices, std::vector<long long>{9});
-    EXPECT_EQ(row.values[1].indices, std::vector<long long>{10});
-    EXPECT_EQ(row.values[1].value, u"40");
-    EXPECT_EQ(finish(session), "49\n");
+TEST(ValueEdit, AnEditedElementIsNoChangeOfTheNextStep) {
+    // A pause that reports changes only lists what the step changed: the pupil saw the edit.
+    // Arrays of declared size are remembered cell by cell, Ψευδογλώσσα's by assigned cells.
+    struct Case {
+        LanguageMode mode;
+        std::u16string code;
+        std::vector<long long> edited;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {LanguageMode::Glossa,
+         u"ΠΡΟΓΡΑΜΜΑ Πίνακας\n"           // 1
+         u"ΜΕΤΑΒΛΗΤΕΣ\n"                 // 2
+         u"  ΑΚΕΡΑΙΕΣ: Α[10], ι\n"       // 3
+         u"ΑΡΧΗ\n"                       // 4
+         u"  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 8\n"      // 5
+         u"    Α[ι] <- ι\n"              // 6
+         u"  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"         // 7
+         u"  Α[9] <- 9\n"                // 8
+         u"  ΓΡΑΨΕ Α[9] + Α[10]\n"       // 9
+         u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n",        // 10
+         {10}, "49\n"},
+        {LanguageMode::Pseudo,
+         u"Αλγόριθμος Αραιός\n"           // 1
+         u"Για ι από 1 μέχρι 8\n"         // 2
+         u"  Α[ι] <- ι\n"                 // 3
+         u"Τέλος_επανάληψης\n"            // 4
+         u"Α[5] <- 0\n"                   // 5 (a pause point before line 8's)
+         u"Α[6] <- 0\n"                   // 6
+         u"Α[7] <- 0\n"                   // 7
+         u"Α[9] <- 9\n"                   // 8
+         u"Γράψε Α[9] + Α[20]\n"          // 9
+         u"Τέλος Αραιός\n",               // 10
+         {20}, "49\n"},
+    };
+    for (const Case& c : cases) {
+        RunSession session = debugRun(c.code, c.mode, true);
+        pauseAt(session, 8);
+        std::vector<int64_t> at(c.edited.begin(), c.edited.end());
+        EXPECT_TRUE(session.setValue(0, u"Α", at, u"40").done());
+        const PausedEvent next = pauseAt(session, 9);
+        const SnapshotRow& row = next.snapshot.rows[0];
+        ASSERT_EQ(utf16ToUtf8(row.name), "Α");
+        EXPECT_TRUE(row.changesOnly);
+        ASSERT_EQ(row.values.size(), 1u);
+        EXPECT_EQ(row.values[0].indices, std::vector<long long>{9});
+        EXPECT_EQ(finish(session), c.output);
+    }
 }
 
 TEST(ValueEdit, AnOpenPseudoTypeIsDecidedAsTheFirstReadWouldDecideIt) {
