@@ -126,8 +126,15 @@ export function initVariablesPanel() {
   window.addEventListener('resize', queuePaint);
   bindDivider(v.shell, v.divider);
   bindRows(v.body);
-  // A value's popover belongs to the rows in view: scrolling them away closes it.
+  // A value's popover and an edit belong to the rows in view: scrolling them away closes both,
+  // and the keyboard stays in the panel.
   v.scroller.addEventListener('scroll', hideValue, { passive: true });
+  v.scroller.addEventListener('scroll', () => {
+    if (!editing) return;
+    const hadFocus = document.activeElement === editing.input;
+    endEdit(false);
+    if (hadFocus) v.scroller.focus({ preventScroll: true });
+  }, { passive: true });
   renderVariables(null);
   // A viewful of rows stands ready out of sight: the first pause fills them instead of building,
   // styling and laying out a table while the pupil waits.
@@ -503,6 +510,7 @@ function startEdit(cell) {
     });
   }
   input.addEventListener('keydown', (event) => {
+    if (event.isComposing) return;
     if (event.key === 'Enter') {
       event.preventDefault();
       commitEdit(edit);
