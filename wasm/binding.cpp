@@ -46,6 +46,14 @@ struct FullValue {
     int32_t length;
 };
 
+// The outcome of a value edit (vex_set_value): done 1 with the value as shown, 0 with the
+// refusal's message, -1 when the pause has no such value.
+struct Edit {
+    int32_t done;
+    const char16_t* text;
+    int32_t length;
+};
+
 struct Binding {
     explicit Binding(vex::RunOptions options) : session(std::move(options)) {}
     vex::RunSession session;
@@ -55,6 +63,8 @@ struct Binding {
     Wire wire{};
     std::u16string fullText;
     FullValue full{};
+    vex::ValueEdit editOutcome;
+    Edit edit{};
 };
 
 void text(Wire& w, const std::u16string& s) {
@@ -80,8 +90,8 @@ void encodeSnapshot(Binding& b, const vex::Snapshot& s, const std::vector<vex::F
     n.push_back(static_cast<double>(s.rows.size()));
     c += s.name;
     for (const vex::SnapshotRow& row : s.rows) {
-        // The row's kind: 0 a variable, 1 an array, 2 a function's result.
-        n.push_back(row.array ? 1 : row.result ? 2 : 0);
+        // The row's kind: 0 a variable, 1 an array, 2 a function's result, 3 a constant.
+        n.push_back(row.array ? 1 : row.result ? 2 : row.constant ? 3 : 0);
         n.push_back(static_cast<double>(row.name.size()));
         c += row.name;
         if (!row.array) {
@@ -232,6 +242,29 @@ EMSCRIPTEN_KEEPALIVE const Wire* vex_frame_snapshot(Binding* b, int frame) {
     b->wire.type = -1;
     attachSnapshot(*b);
     return &b->wire;
+}
+
+// While paused: gives the variable `name` of activation `frame` (0: the program; negative: the
+// innermost), or its element at the 1-based `indices`, the value the text gives as a READ answer.
+EMSCRIPTEN_KEEPALIVE const Edit* vex_set_value(Binding* b, int frame, const char16_t* name, int nameLength,
+                                               const double* indices, int indexCount, const char16_t* text,
+                                               int textLength) {
+    std::vector<int64_t> at;
+    for (int i = 0; i < indexCount; ++i) at.push_back(static_cast<int64_t>(indices[i]));
+    b->editOutcome = {};
+    b->edit = Edit{-1, nullptr, 0};
+    const auto* pause = std::get_if<vex::PausedEvent>(&b->event);
+    if (!pause || b->session.state() != vex::RunState::Paused) return &b->edit;
+    const size_t activation = frame >= 0 ? static_cast<size_t>(frame) : pause->frames.size() - 1;
+    try {
+        b->editOutcome = b->session.setValue(activation, std::u16string(name, static_cast<size_t>(nameLength)), at,
+                                             std::u16string(text, static_cast<size_t>(textLength)));
+    } catch (const std::exception&) {
+        return &b->edit;  // not a value of this pause: a stale request
+    }
+    const std::u16string& said = b->editOutcome.done() ? b->editOutcome.shown : b->editOutcome.refusal;
+    b->edit = Edit{b->editOutcome.done() ? 1 : 0, said.data(), static_cast<int32_t>(said.size())};
+    return &b->edit;
 }
 
 EMSCRIPTEN_KEEPALIVE void vex_set_breakpoints(Binding* b, const int32_t* lines, int count) {

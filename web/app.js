@@ -24,7 +24,7 @@ import { bindKeywordInput } from './keywords.js';
 import { bindOperatorInput } from './operators.js';
 import { bindCompletion } from './completion.js';
 import { initLineNumbers, codeLineBox } from './line-numbers.js';
-import { initVariablesPanel, renderVariables, resetVariables, updateCondition } from './variables.js';
+import { initVariablesPanel, lockValues, renderVariables, resetVariables, updateCondition, valueEditing } from './variables.js';
 import { clearCallStack, initCallStack, showCallStack, suspendCallStack } from './call-stack.js';
 import { readSetting, writeSetting } from './storage.js';
 import { setSymbolText } from './glyphs.js';
@@ -292,6 +292,7 @@ function finish(status) {
       // The worker is already gone.
     }
   }
+  lockValues();
   removeConsoleInput();
   clearCallStack();
   clearCurrentStep();
@@ -640,6 +641,8 @@ function resumeDebug(kind) {
   app.debugPaused = false;
   clearCurrentStep();
   const control = app.run.control;
+  // Before the resume, so that a value typed but not yet sent reaches the run first.
+  lockValues();
   // A step keeps the line marked until the next pause (a call stepped over runs from it); going
   // on with the run leaves it.
   if (kind === 'run') clearLineMarks();
@@ -671,7 +674,9 @@ function scheduleAutoStep() {
   app.autoStepTimer = setTimeout(() => {
     app.autoStepTimer = null;
     if (app.autoStepping && app.run === session && app.debugPaused && app.pauseSerial === pause) {
-      resumeDebug('into');
+      // The pupil is changing a value: the step waits for the edit to end.
+      if (valueEditing()) scheduleAutoStep();
+      else resumeDebug('into');
     }
   }, app.autoDelay);
 }

@@ -11,13 +11,20 @@ import { Cells } from './cells.js';
  *             settings: { decimalDigits: 'auto'|number }, trace?: boolean }} RunRequest
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
  * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[], values?: Cells,
- *             changed?: Cells | null, result?: boolean }} SnapshotRow
+ *             changed?: Cells | null, result?: boolean, constant?: boolean }} SnapshotRow
  *   // result: a function's result, shown once assigned, named as the function
  *   // array rows: the assigned elements only, and the indices of those changed, new or gone since
  *   // the row's previous showing in the run (null at its first)
+ * @typedef {{ message: string } | { value: string }} ValueEdit
+ *   // message: the refusal, as a ΔΙΑΒΑΣΕ of that text would give it; value: done, as now shown
+ * @typedef {(frame: number, name: string, indices: number[], text: string) => Promise<ValueEdit|null>} SetValue
+ *   // frame: the activation, 0 the program, -1 the innermost; null once the run is no longer
+ *   // paused or has no such value
  * @typedef {{ name: string, rows: SnapshotRow[],
- *             fullValue?: (name: string, indices: number[]) => Promise<string|null> }} Snapshot
+ *             fullValue?: (name: string, indices: number[]) => Promise<string|null>,
+ *             setValue?: SetValue }} Snapshot
  *   // fullValue: the whole text of a value the pause sent shortened, while the run stays paused
+ *   // setValue: gives a variable or element a new value, while the run stays paused
  * @typedef {{
  *   write(pieces: WritePiece[]): void,
  *   condition(c: { line: number, value: string }): void,
@@ -31,7 +38,7 @@ import { Cells } from './cells.js';
  * @typedef {{ input(value: string): void, resume(mode: 'run'|'into'|'over', depth: number): void,
  *             setBreakpoints(lines: number[]): void, stop(): void,
  *             fullValue(name: string, ...indices: number[]): Promise<string|null>,
- *             frame(index: number): Promise<Snapshot|null> }} RunControl
+ *             frame(index: number): Promise<Snapshot|null>, setValue: SetValue }} RunControl
  *   // fullValue: null once the run is no longer paused or has no such value
  *   // frame: every variable of one activation of the pause's chain (0: the program), null once
  *   // the run is no longer paused
@@ -71,7 +78,7 @@ export function startRun(request, handlers) {
     /** @type {Worker|null} */
     let worker = null;
     const rows = new ArrayRows();
-    /** @type {Map<number, (answer: any) => void>} whole values and activations asked for, by request */
+    /** @type {Map<number, (answer: any) => void>} whole values, activations and edits asked for, by request */
     const asked = new Map();
     let lastAsked = 0;
 
@@ -120,15 +127,19 @@ export function startRun(request, handlers) {
                         line: message.line,
                         depth: message.depth,
                         breakpoint: message.breakpoint,
-                        snapshot: { ...rows.snapshot(message.snapshot), fullValue: (name, indices) => fullValue(name, ...indices) },
+                        snapshot: { ...rows.snapshot(message.snapshot), fullValue: (name, indices) => fullValue(name, ...indices),
+                            setValue },
                         frames: Array.isArray(message.frames) ? message.frames : [],
                     });
                     break;
                 case 'value':
-                case 'frame': {
+                case 'frame':
+                case 'set': {
                     const settle = asked.get(message.id);
                     asked.delete(message.id);
-                    settle?.(message.type === 'value' ? message.text : message.snapshot);
+                    settle?.(message.type === 'value' ? message.text : message.type === 'frame' ? message.snapshot
+                        : typeof message.message === 'string' ? { message: message.message }
+                        : typeof message.value === 'string' ? { value: message.value } : null);
                     break;
                 }
                 case 'done':
@@ -215,7 +226,13 @@ export function startRun(request, handlers) {
         const sent = await ask({ type: 'frame', frame: index });
         if (!sent || !Array.isArray(sent.rows)) return null;
         // Each activation shows every element afresh, kept apart from the pauses' running rows.
-        return { ...new ArrayRows().snapshot(sent), fullValue: (name, indices) => frameValue(index, name, ...indices) };
+        return { ...new ArrayRows().snapshot(sent), fullValue: (name, indices) => frameValue(index, name, ...indices),
+            setValue };
+    }
+
+    /** @type {SetValue} */
+    function setValue(frame, name, indices, text) {
+        return ask({ type: 'set', frame: Number(frame), name: String(name), indices: indices.map(Number), text: String(text) });
     }
 
     return {
@@ -224,6 +241,7 @@ export function startRun(request, handlers) {
         },
         fullValue,
         frame,
+        setValue,
         resume(mode, depth) {
             send({ type: 'resume', mode, depth });
         },
@@ -261,8 +279,7 @@ export class ArrayRows {
     snapshot(sent) {
         return {
             name: sent.name,
-            rows: sent.rows.map((row) => ('array' in row ? this.arrayRow(row)
-                : row.result ? { name: row.name, value: row.value, result: true } : { name: row.name, value: row.value })),
+            rows: sent.rows.map((row) => ('array' in row ? this.arrayRow(row) : { ...row })),
         };
     }
 

@@ -1,7 +1,8 @@
 // @ts-check
 // A value's whole text beside its cell, in a popover: it leaves the page usable, stands in the
 // top layer above every panel's edge, and closes at Escape or at a press elsewhere (the
-// platform's light dismiss).
+// platform's light dismiss). A refused edit's message stands in the same place, but leaves the
+// keyboard in the edit field and stays until the edit ends.
 
 const GAP = 4;
 const MARGIN = 8;
@@ -68,6 +69,33 @@ export function showValue(cell, name, text) {
 export function hideValue() {
   serial += 1;
   if (popover?.box.matches(':popover-open')) popover.box.hidePopover();
+}
+
+/** @type {HTMLElement | null} */
+let note = null;
+export const NOTE_ID = 'value-note';
+
+/**
+ * Shows a message beside a cell, announced at once, without taking the focus.
+ * @param {HTMLElement} cell
+ * @param {string} text
+ */
+export function showNote(cell, text) {
+  if (!note) {
+    note = document.createElement('div');
+    note.id = NOTE_ID;
+    note.className = 'value-note';
+    note.popover = 'manual';
+    note.setAttribute('role', 'alert');
+    document.body.append(note);
+  }
+  note.textContent = text;
+  if (!note.matches(':popover-open')) note.showPopover();
+  place(note, cell);
+}
+
+export function hideNote() {
+  if (note?.matches(':popover-open')) note.hidePopover();
 }
 
 /** Whether the popover is open. */

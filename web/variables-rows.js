@@ -15,10 +15,12 @@ export const FOLD_ABOVE = 100;
  * @typedef {import('./engine.js').SnapshotRow} SnapshotRow
  * @typedef {{ start: number, length: number, name: string, value: string, changed: boolean,
  *             values: Cells | null, columns: number, size: string, cells: number, folded: boolean,
- *             changedCells: Cells | null }} Group
+ *             changedCells: Cells | null, variable: string, editable: boolean }} Group
  *   A scalar (values null) or an array. changed: the scalar's value, or any of the array's
  *   cells, differs from the scope's previous showing. columns: 0 for a one-dimensional array,
  *   the size of the second dimension otherwise. size: the head's text, «Β[300, 300]».
+ *   variable: the name the run knows the row by; editable: a variable or an array's elements,
+ *   not a constant or a function's result.
  * @typedef {{ kind: 'scalar' | 'head' | 'cell', name: string, value: string, changed: boolean,
  *             group: Group | null, indices: number[] }} DisplayRow
  *   indices: an element's, 1-based
@@ -46,7 +48,7 @@ export function expandRows(rows, options = {}) {
       const changed = earlier !== undefined && earlier !== value;
       const name = row.result ? `${row.name} (αποτέλεσμα)` : row.name;
       groups.push({ start, length: 1, name, value, changed, values: null, columns: 0, size: '', cells: 0,
-        folded: false, changedCells: null });
+        folded: false, changedCells: null, variable: row.name, editable: !row.result && !row.constant });
       start += 1;
       continue;
     }
@@ -67,6 +69,8 @@ export function expandRows(rows, options = {}) {
       cells: shape.length,
       folded,
       changedCells,
+      variable: row.name,
+      editable: true,
     });
     start += folded ? 1 : 1 + shape.length;
   }

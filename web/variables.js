@@ -2,10 +2,11 @@
 // The variables panel: the scope shown at a pause, one row per variable, arrays as rows that
 // fold, and the latest tested condition. A value that changed since the scope's previous showing
 // in the run is marked. Arrays may hold millions of elements, so only the rows in view are built
-// (variables-rows.js finds each one).
+// (variables-rows.js finds each one). While the run is paused, a variable's or an element's
+// value can be edited in its cell; the run reads the text as a ΔΙΑΒΑΣΕ answer.
 
 import { readSetting, writeSetting } from './storage.js';
-import { hideValue, showValue } from './value-popover.js';
+import { hideNote, hideValue, NOTE_ID, showNote, showValue } from './value-popover.js';
 import { displayRow, expandRows, scalarValues } from './variables-rows.js';
 
 const ROW_HEIGHT = 27;
@@ -16,6 +17,7 @@ const MAX_WIDTH = 580;
 const DEFAULT_WIDTH = 270;
 const KEY_STEP = 20;
 const DEFAULT_TITLE = 'Μεταβλητές';
+const EDIT_HINT = 'Διπλό κλικ, F2 ή Enter για αλλαγή της τιμής';
 /** Browsers stop laying out content taller than about 2^25 px; beyond this the scroll is scaled. */
 const MAX_SCROLL_HEIGHT = 16_000_000;
 
@@ -53,9 +55,6 @@ let valuesBefore = null;
 // from an outer activation of the chain.
 /** @type {{ shot: Snapshot, before: Map<string, string> | null } | null} */
 let pausePicture = null;
-/** The activation shown when it is not the innermost one: its index in the pause's chain. */
-/** @type {number | null} */
-let shownFrame = null;
 // Kept for the run, per scope: the scalar values last shown, and the arrays the user folded or
 // unfolded (the others fold by their size).
 /** @type {Map<string, Map<string, string>>} */
@@ -66,6 +65,20 @@ const folds = new Map();
 let firstBuilt = 0;
 /** @type {Snapshot['fullValue'] | null} the shown pause's source of whole values */
 let fetchValue = null;
+/** @type {import('./engine.js').SetValue | null} the shown pause's edits; none while the run goes on */
+let storeValue = null;
+/** The activation whose variables are shown and edited: 0 the program, -1 the innermost. */
+let shownFrame = -1;
+/**
+ * The value being edited: its display row, the built cell holding the field, and whether its
+ * text is with the run.
+ * @type {{ k: number, shown: DisplayRow, cell: HTMLElement, input: HTMLInputElement, sent: boolean } | null}
+ */
+let editing = null;
+/** Rows whose value the pupil changed at this pause («Α» or «Α[2,3]»): marked as changed until
+ * the next pause, which marks what the run changed since. */
+/** @type {Set<string>} */
+const edited = new Set();
 let conditionText = '';
 let conditionPending = false;
 let width = DEFAULT_WIDTH;
@@ -117,8 +130,15 @@ export function initVariablesPanel() {
   window.addEventListener('resize', queuePaint);
   bindDivider(v.shell, v.divider);
   bindRows(v.body);
-  // A value's popover belongs to the rows in view: scrolling them away closes it.
+  // A value's popover and an edit belong to the rows in view: scrolling them away closes both,
+  // and the keyboard stays in the panel.
   v.scroller.addEventListener('scroll', hideValue, { passive: true });
+  v.scroller.addEventListener('scroll', () => {
+    if (!editing) return;
+    const hadFocus = document.activeElement === editing.input;
+    endEdit(false);
+    if (hadFocus) v.scroller.focus({ preventScroll: true });
+  }, { passive: true });
   renderVariables(null);
   // A viewful of rows stands ready out of sight: the first pause fills them instead of building,
   // styling and laying out a table while the pupil waits.
@@ -137,12 +157,13 @@ function rowsBuilt() {
  */
 export function renderVariables(snapshot, _line) {
   if (!view) return;
+  edited.clear();
   const shot = snapshot ?? { name: '', rows: [] };
   // The first showing of a scope in a run marks nothing: every value would be new.
   const before = seen.get(shot.name) ?? null;
   if ((shot.rows ?? []).length > 0) seen.set(shot.name, scalarValues(shot.rows));
   pausePicture = { shot, before };
-  shownFrame = null;
+  shownFrame = -1;
   show(shot, before);
   view.condition.textContent = conditionPending ? conditionText : '';
   conditionPending = false;
@@ -156,11 +177,12 @@ export function renderVariables(snapshot, _line) {
  */
 export function showActivation(snapshot, frame) {
   if (!view) return;
+  edited.clear();
   if (snapshot) {
-    shownFrame = frame;
+    shownFrame = frame ?? -1;
     show(snapshot, null);
   } else if (pausePicture) {
-    shownFrame = null;
+    shownFrame = -1;
     show(pausePicture.shot, pausePicture.before);
   }
 }
@@ -172,12 +194,14 @@ export function showActivation(snapshot, frame) {
 function show(shot, before) {
   if (!view) return;
   hideValue();
+  endEdit(false);
   view.title.textContent = shot.name || DEFAULT_TITLE;
   scope = shot.name;
   shownSnapshot = shot.rows ?? [];
   valuesBefore = before;
   expand();
   fetchValue = shot.fullValue ?? null;
+  storeValue = shot.setValue ?? null;
   paint();
 }
 
@@ -186,11 +210,43 @@ export function resetVariables() {
   conditionPending = false;
   pausePicture = null;
   fetchValue = null;
+  storeValue = null;
+  shownFrame = -1;
   seen.clear();
   folds.clear();
   if (view) view.scroller.scrollTop = 0;
   scrollOffset = 0;
   renderVariables({ name: DEFAULT_TITLE, rows: [] });
+}
+
+/**
+ * The run goes on or has ended: the values shown can no longer be edited. A text typed in an
+ * open field goes to the run first, as leaving the field would send it.
+ */
+export function lockValues() {
+  if (!storeValue && !editing) return;
+  // Sent before the resume, the edit reaches the run while it is still paused.
+  const edit = editing;
+  const group = edit?.shown.group;
+  if (edit && group && storeValue && !edit.sent && edit.input.value !== edit.shown.value &&
+      !edit.input.hasAttribute('aria-invalid')) {
+    const picture = shownSnapshot;
+    // The answer comes before the next pause: the picture kept until then shows the new value.
+    storeValue(shownFrame, group.variable, edit.shown.indices, edit.input.value).then((outcome) => {
+      if (!outcome || !('value' in outcome) || shownSnapshot !== picture) return;
+      applyEdit(edit.shown, outcome.value);
+      expand();
+      paint();
+    });
+  }
+  storeValue = null;
+  endEdit(false);
+  paint();
+}
+
+/** Whether the pupil is editing a value (automatic stepping waits meanwhile). */
+export function valueEditing() {
+  return editing !== null;
 }
 
 function expand() {
@@ -258,7 +314,21 @@ function paint() {
   setSpace(top, topSpace);
   setSpace(bottom, bottomSpace);
   firstBuilt = first;
+  // The edited row scrolled out of the built ones: the edit ends, as the popover closes.
+  if (editing && (editing.k < first || editing.k >= end || rows[editing.k - first] !== editing.cell.parentElement)) {
+    endEdit(false);
+  }
   for (let k = first; k < end; k += 1) fillRow(rows[k - first], displayRow(groups, k));
+}
+
+/** @param {DisplayRow} shown */
+function editable(shown) {
+  return storeValue !== null && shown.kind !== 'head' && Boolean(shown.group?.editable);
+}
+
+/** @param {DisplayRow} shown the key of a row in `edited` */
+function editKey(shown) {
+  return shown.kind === 'cell' ? `${shown.group?.variable}[${shown.indices.join(',')}]` : shown.group?.variable ?? '';
 }
 
 /**
@@ -333,22 +403,29 @@ const ROW_CLASSES = {
 function fillRow(tr, shown) {
   const nameCell = /** @type {HTMLElement} */ (tr.cells[0]);
   const valueCell = /** @type {HTMLElement} */ (tr.cells[1]);
-  const rowClass = ROW_CLASSES[shown.kind][shown.changed ? 1 : 0];
+  const changed = shown.changed || (edited.size > 0 && (edited.has(editKey(shown)) ||
+    (shown.kind === 'head' && [...edited].some((key) => key.startsWith(`${shown.group?.variable}[`)))));
+  const rowClass = ROW_CLASSES[shown.kind][changed ? 1 : 0];
   if (tr.className !== rowClass) tr.className = rowClass;
   if (shown.kind === 'head') fillHead(nameCell, shown);
   else if (nameCell.firstElementChild || nameCell.textContent !== shown.name) nameCell.textContent = shown.name;
+  if (editing?.cell === valueCell) return;
 
   const value = shown.value;
-  const label = shown.changed && value !== '' ? `${value} (άλλαξε)` : value;
-  if (valueCell.textContent === value && valueCell.getAttribute('aria-label') === (value === '' ? null : label)) return;
+  const label = changed && value !== '' ? `${value} (άλλαξε)` : value;
+  const canEdit = editable(shown);
+  // An empty value that can be edited still takes the focus, so the keyboard reaches it.
+  const title = value !== '' ? value : canEdit ? EDIT_HINT : null;
+  if (valueCell.textContent === value && valueCell.getAttribute('aria-label') === (value === '' ? null : label) &&
+      valueCell.getAttribute('title') === title) return;
   valueCell.textContent = value;
-  if (value !== '') {
-    valueCell.title = value;
-    valueCell.setAttribute('aria-label', label);
+  if (value !== '') valueCell.setAttribute('aria-label', label);
+  else valueCell.removeAttribute('aria-label');
+  if (title !== null) {
+    valueCell.title = title;
     valueCell.tabIndex = 0;
   } else {
     valueCell.removeAttribute('title');
-    valueCell.removeAttribute('aria-label');
     valueCell.removeAttribute('tabindex');
   }
 }
@@ -432,12 +509,150 @@ function openValue(cell) {
 }
 
 /**
- * A press on an array's head folds or unfolds it; one on a value shows its whole text.
+ * Opens the edit field in a value cell, holding the value's whole text.
+ * @param {Element} cell
+ */
+function startEdit(cell) {
+  const tr = cell.closest('tr');
+  const k = tr ? displayedAt(tr) : -1;
+  if (k < 0 || !(cell instanceof HTMLElement)) return;
+  const shown = displayRow(groups, k);
+  if (!editable(shown)) return;
+  hideValue();
+  endEdit(false);
+  const input = document.createElement('input');
+  input.type = 'text';
+  input.className = 'variables-input';
+  input.value = shown.value;
+  input.autocomplete = 'off';
+  input.spellcheck = false;
+  input.setAttribute('autocapitalize', 'off');
+  input.setAttribute('aria-label', `Νέα τιμή για ${shown.name}`);
+  input.title = 'Enter: αλλαγή, Escape: ακύρωση';
+  const edit = { k, shown, cell, input, sent: false };
+  editing = edit;
+  cell.classList.add('variables-editing');
+  cell.replaceChildren(input);
+  input.focus({ preventScroll: true });
+  input.select();
+  // A long text was sent shortened: the field gets the whole of it, unless typing has begun.
+  if (shown.value.endsWith('…')) {
+    fullText(shown).then((whole) => {
+      if (editing === edit && input.value === shown.value) {
+        input.value = whole;
+        input.select();
+      }
+    });
+  }
+  input.addEventListener('keydown', (event) => {
+    if (event.isComposing) return;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      commitEdit(edit);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      endEdit(true);
+    }
+  });
+  input.addEventListener('input', () => {
+    if (editing !== edit) return;
+    hideNote();
+    input.removeAttribute('aria-invalid');
+    input.removeAttribute('aria-describedby');
+  });
+  // Leaving the field keeps what was typed, as a spreadsheet does; an unchanged text just closes,
+  // and a refused one stays with its message.
+  input.addEventListener('blur', () => {
+    if (editing !== edit || edit.sent || input.hasAttribute('aria-invalid')) return;
+    if (input.value === shown.value) endEdit(false);
+    else commitEdit(edit);
+  });
+}
+
+/**
+ * Sends the field's text to the paused run: done, the row shows the new value, marked as
+ * changed; refused, the message stands beside the row and the field stays for another try.
+ * @param {NonNullable<typeof editing>} edit
+ */
+async function commitEdit(edit) {
+  if (!storeValue || edit.sent) return;
+  const { shown, input } = edit;
+  const group = shown.group;
+  if (!group) return;
+  edit.sent = true;
+  const outcome = await storeValue(shownFrame, group.variable, shown.indices, input.value);
+  edit.sent = false;
+  if (editing !== edit) return;
+  if (!outcome) {
+    endEdit(false);
+    return;
+  }
+  if ('message' in outcome) {
+    input.setAttribute('aria-invalid', 'true');
+    input.setAttribute('aria-describedby', NOTE_ID);
+    showNote(edit.cell, outcome.message);
+    return;
+  }
+  applyEdit(shown, outcome.value);
+  const hadFocus = document.activeElement === input;
+  endEdit(false);
+  expand();
+  paint();
+  if (hadFocus) focusValue(edit.k);
+}
+
+/**
+ * Shows a value the run took: in the picture, marked as edited, and as what the pupil has seen,
+ * so that the next pause marks only what the run changes (the run remembers it so too).
+ * @param {DisplayRow} shown
+ * @param {string} value as the run now shows it
+ */
+function applyEdit(shown, value) {
+  const group = shown.group;
+  if (!group) return;
+  if (group.values) {
+    group.values.update(Float64Array.from(shown.indices), [value.length], value, new Float64Array(0));
+  } else {
+    const row = shownSnapshot.find((r) => !r.array && !r.result && r.name === group.variable);
+    if (row) row.value = value;
+    seen.get(scope)?.set(group.variable, value);
+  }
+  edited.add(editKey(shown));
+}
+
+/**
+ * Closes the edit field, leaving the value as it is.
+ * @param {boolean} refocus give the keyboard back to the cell
+ */
+function endEdit(refocus) {
+  const edit = editing;
+  if (!edit) return;
+  editing = null;
+  hideNote();
+  edit.cell.classList.remove('variables-editing');
+  edit.input.remove();
+  // The cell is empty now: painting it again puts its value back.
+  const tr = edit.cell.parentElement;
+  if (tr instanceof HTMLTableRowElement && displayedAt(tr) === edit.k) fillRow(tr, displayRow(groups, edit.k));
+  if (refocus) focusValue(edit.k);
+}
+
+/** @param {number} k a display row */
+function focusValue(k) {
+  const cell = view?.body.children[k - firstBuilt + 1]?.querySelector('td.variables-value');
+  if (cell instanceof HTMLElement) cell.focus({ preventScroll: true });
+}
+
+/**
+ * A press on an array's head folds or unfolds it; one on a value shows its whole text, and a
+ * double press on a value that can change opens it for editing (so do F2 and Enter).
  * @param {HTMLElement} body
  */
 function bindRows(body) {
   body.addEventListener('click', (event) => {
     const target = event.target instanceof Element ? event.target : null;
+    if (target?.closest('input.variables-input')) return;
     const fold = target?.closest('button.variables-fold');
     const tr = fold?.closest('tr');
     if (tr) {
@@ -447,11 +662,23 @@ function bindRows(body) {
     const cell = target?.closest('td.variables-value[tabindex]');
     if (cell) openValue(cell);
   });
+  body.addEventListener('dblclick', (event) => {
+    const target = event.target instanceof Element ? event.target : null;
+    if (target?.closest('input.variables-input')) return;
+    const cell = target?.closest('td.variables-value');
+    if (cell) startEdit(cell);
+  });
   body.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter' && event.key !== ' ') return;
+    if (event.key !== 'Enter' && event.key !== ' ' && event.key !== 'F2') return;
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
     if (!(event.target instanceof Element) || !event.target.matches('td.variables-value[tabindex]')) return;
+    const tr = event.target.closest('tr');
+    const k = tr ? displayedAt(tr) : -1;
+    const canEdit = k >= 0 && editable(displayRow(groups, k));
+    if (event.key === 'F2' && !canEdit) return;
     event.preventDefault();
-    openValue(event.target);
+    if (event.key !== ' ' && canEdit) startEdit(event.target);
+    else openValue(event.target);
   });
 }
 

@@ -13,7 +13,7 @@
  *             settings?: { decimalDigits?: 'auto'|number }, core?: WebAssembly.Module|null }} RunMessage
  *   // core: the core as the page compiled it, when it could
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
- * @typedef {{ name: string, value: string, result?: boolean }} ScalarRow
+ * @typedef {{ name: string, value: string, result?: boolean, constant?: boolean }} ScalarRow
  * @typedef {{ name: string, array: true, dims: number[], key: string, changesOnly: boolean,
  *             index: Float64Array, lengths: Float64Array, text: string, removed: Float64Array }} ArrayRowChanges
  *   // index: the elements' 1-based indices, dims.length numbers each; text: their texts one
@@ -35,6 +35,8 @@
  *   _vex_full_value(session: number, frame: number, name: number, nameLength: number, indices: number,
  *                   indexCount: number): number,
  *   _vex_frame_snapshot(session: number, frame: number): number,
+ *   _vex_set_value(session: number, frame: number, name: number, nameLength: number, indices: number,
+ *                  indexCount: number, text: number, textLength: number): number,
  * }} Core
  */
 
@@ -138,6 +140,9 @@ function handle(message) {
             self.postMessage({ type: 'frame', id: message.id, snapshot: shown?.snapshot ?? null }, shown?.transfer ?? []);
             break;
         }
+        case 'set':
+            self.postMessage({ type: 'set', id: message.id, ...setValue(message.frame, message.name, message.indices, message.text) });
+            break;
     }
 }
 
@@ -161,6 +166,36 @@ function frameSnapshot(frame) {
     if (!isPaused() || at < 0) return null;
     const wire = /** @type {Core} */ (core)._vex_frame_snapshot(session, at);
     return wire ? readSnapshot(wire >> 2) : null;
+}
+
+/**
+ * Gives a variable of the paused run, or one of its array elements, the value its text gives as
+ * a ΔΙΑΒΑΣΕ answer. `message`: the refusal; `value`: the value as the panel now shows it; neither
+ * when the run is not paused or has no such value.
+ * @param {unknown} frame the activation, 0 the program; negative: the innermost
+ * @param {unknown} name
+ * @param {unknown} indices
+ * @param {unknown} text
+ * @returns {{ message?: string, value?: string }}
+ */
+function setValue(frame, name, indices, text) {
+    if (!isPaused()) return {};
+    const list = Array.isArray(indices) ? indices : [];
+    if (typeof name !== 'string' || typeof text !== 'string' || !Number.isSafeInteger(frame) ||
+        list.length > 2 || !list.every((i) => Number.isSafeInteger(i))) return {};
+    const c = /** @type {Core} */ (core);
+    const namePointer = copyText(name);
+    const textPointer = copyText(text);
+    const indexPointer = c._vex_alloc(list.length * 8);
+    c.HEAPF64.set(list, indexPointer >> 3);
+    const at = c._vex_set_value(session, Math.max(-1, Math.min(Number(frame), 2 ** 31 - 1)), namePointer, name.length,
+        indexPointer, list.length, textPointer, text.length) >> 2;
+    const done = c.HEAP32[at];
+    const said = done < 0 ? '' : textAt(c.HEAP32[at + 1], c.HEAP32[at + 2]);
+    c._vex_free(namePointer);
+    c._vex_free(textPointer);
+    c._vex_free(indexPointer);
+    return done < 0 ? {} : done ? { value: said } : { message: said };
 }
 
 /**
@@ -391,10 +426,14 @@ function readSnapshot(wire) {
     /** @type {ArrayBuffer[]} */
     const transfer = [];
     for (let r = 0; r < rowCount; r++) {
-        const kind = n[p++]; // 0 a variable, 1 an array, 2 a function's result
+        const kind = n[p++]; // 0 a variable, 1 an array, 2 a function's result, 3 a constant
         const rowName = take(n[p++]);
         if (kind !== 1) {
-            rows.push(kind === 2 ? { name: rowName, value: take(n[p++]), result: true } : { name: rowName, value: take(n[p++]) });
+            /** @type {ScalarRow} */
+            const row = { name: rowName, value: take(n[p++]) };
+            if (kind === 2) row.result = true;
+            if (kind === 3) row.constant = true;
+            rows.push(row);
             continue;
         }
         const dimCount = n[p++];

@@ -15,6 +15,14 @@ std::vector<int64_t> dimsOf(const Type* type) {
     return dims;
 }
 
+// What a READ into a value of this scalar type (an array's component) converts its text to.
+ReadTarget readTarget(const Type* t) {
+    return t == Type::integer() ? ReadTarget::Integer
+           : t == Type::real()  ? ReadTarget::Real
+           : t == Type::string() ? ReadTarget::String
+                                 : ReadTarget::Boolean;
+}
+
 std::u16string indexCountMessage(size_t dims, size_t given) {
     return u"Ο πίνακας είναι " + u16(static_cast<long long>(dims)) + u"-διάστατος αλλά " +
            (given == 1 ? std::u16string(u"δόθηκε 1 δείκτης")
@@ -126,6 +134,9 @@ private:
             auto* v = static_cast<VariableSymbol*>(s);
             SnapshotSlot row;
             row.name = v->name;
+            row.type = readTarget(v->isArray() ? v->type->component : v->type);
+            std::u16string folded = toUpperCaseNormalizedGreek(v->name);
+            if (program_.tree.root->autoReadVariables.count(folded)) row.autoRead = std::move(folded);
             if (v->isConstant) {
                 row.constant = true;
                 row.value = *scope->resolveValueThisScopeOnly(v->name);
@@ -394,10 +405,7 @@ private:
             const Type* t = v->isArray() ? v->type->component : v->type;
             ReadInfo info;
             info.name = name->name;
-            info.type = t == Type::integer() ? ReadTarget::Integer
-                        : t == Type::real()  ? ReadTarget::Real
-                        : t == Type::string() ? ReadTarget::String
-                                              : ReadTarget::Boolean;
+            info.type = readTarget(t);
             std::u16string folded = toUpperCaseNormalizedGreek(name->name);
             if (autoRead.count(folded)) info.autoRead = folded;
             info.data = node->annotationKind == Annotation::Data;

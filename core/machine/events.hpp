@@ -18,7 +18,8 @@ namespace vex {
 struct SnapshotRow {
     std::u16string name;
     bool array = false;
-    bool result = false;  // a function's result, once assigned: named as the function
+    bool result = false;    // a function's result, once assigned: named as the function
+    bool constant = false;  // shown, never edited
     std::u16string value;
     std::vector<long long> dims;
     struct Element {
@@ -36,6 +37,14 @@ struct Snapshot {
     std::u16string name;  // the program's or the subprogram's name
     int scope = -1;       // the program (-1) or the subprogram's index
     std::vector<SnapshotRow> rows;
+};
+
+// The outcome of editing a value at a pause: refused with the message a READ of that text would
+// have given, or done, with the value as the pause now shows it.
+struct ValueEdit {
+    std::u16string refusal;  // empty: done
+    std::u16string shown;
+    bool done() const { return refusal.empty(); }
 };
 
 enum class WriteGroup { None, Data, Results };

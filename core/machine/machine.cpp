@@ -248,6 +248,7 @@ Snapshot Machine::snapshot(size_t index, bool changes) {
     for (const SnapshotSlot& r : rows) {
         SnapshotRow row;
         row.name = r.name;
+        row.constant = r.constant;
         const Value& v = *rowValue(r, frame);
         if (v.isArray()) {
             row.array = true;
@@ -400,49 +401,86 @@ bool Machine::readValue(const Instr& in) {
     std::u16string raw = std::move(*answer_);
     answer_.reset();
     waitingInput_ = false;
-    if (raw.size() > kMaxInputLine) raise(inputLineMessage(), info.target);
+    Value value = convertInput(info.type, info.autoRead, info.name, std::move(raw), info.target);
+    readBuffer_[static_cast<size_t>(in.b)] = std::move(value);
+    return false;
+}
 
-    ReadTarget type = info.type;
+Value Machine::convertInput(ReadTarget type, const std::u16string& autoRead, const std::u16string& name,
+                            std::u16string raw, const Span& target) {
+    if (raw.size() > kMaxInputLine) raise(inputLineMessage(), target);
     const std::u16string text(trim(raw));
-    if (!info.autoRead.empty()) {
-        auto it = inferredReal_.find(info.autoRead);
+    if (!autoRead.empty()) {
+        auto it = inferredReal_.find(autoRead);
         if (it == inferredReal_.end()) {
             double ignored;
-            it = inferredReal_.emplace(info.autoRead, parseRealInput(text, ignored)).first;
+            it = inferredReal_.emplace(autoRead, parseRealInput(text, ignored)).first;
         }
         type = it->second ? ReadTarget::Real : ReadTarget::String;
     }
-    Value value;
     double d = 0;
     switch (type) {
         case ReadTarget::String:
-            if (!textBudget_.take(StringObject::charge(raw.size()))) raise(textBudgetMessage(), info.target);
-            value = Value::string(std::move(raw), &textBudget_);
-            break;
+            if (!textBudget_.take(StringObject::charge(raw.size()))) raise(textBudgetMessage(), target);
+            return Value::string(std::move(raw), &textBudget_);
         case ReadTarget::Real:
             if (!parseRealInput(text, d))
-                raise(u"Περίμενα να διαβάσω πραγματική τιμή στη μεταβλητή " + info.name +
+                raise(u"Περίμενα να διαβάσω πραγματική τιμή στη μεταβλητή " + name +
                           u" αλλά έλαβα μη έγκυρη πραγματική τιμή '" + text + u"'",
                       Span{});
-            value = makeReal(d);
-            break;
+            return makeReal(d);
         case ReadTarget::Integer:
             if (!parseIntegerInput(text, d))
-                raise(u"Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή " + info.name +
+                raise(u"Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή " + name +
                           u" αλλά έλαβα μη έγκυρη ακέραια τιμή '" + text + u"'",
                       Span{});
-            value = makeInteger(d);
-            break;
+            return makeInteger(d);
         case ReadTarget::Boolean: {
             std::u16string folded = toUpperCaseNormalizedGreek(text);
-            if (folded != kTrue && folded != kFalse)
-                raise(u"Περίμενα Αληθής ή Ψευδής για το λογικό δεδομένο.", info.target);
-            value = Value::boolean(folded == kTrue);
-            break;
+            if (folded != kTrue && folded != kFalse) raise(u"Περίμενα Αληθής ή Ψευδής για το λογικό δεδομένο.", target);
+            return Value::boolean(folded == kTrue);
         }
     }
-    readBuffer_[static_cast<size_t>(in.b)] = std::move(value);
-    return false;
+    return Value();
+}
+
+ValueEdit Machine::setValue(size_t frame, const std::u16string& name, const std::vector<int64_t>& indices,
+                            std::u16string text) {
+    if (!paused_) throw std::logic_error("Program error: no pause to edit a value at");
+    if (frame >= frames_.size()) throw std::out_of_range("Program error: no such activation");
+    const Frame& f = frames_[frame];
+    const std::vector<SnapshotSlot>& rows = f.sub < 0 ? p_.programRows : p_.subprograms[static_cast<size_t>(f.sub)].rows;
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const SnapshotSlot& r) { return r.name == name; });
+    if (row == rows.end()) throw std::invalid_argument("Program error: no such variable in the activation");
+    if (row->constant) return {u"Δεν μπορώ να αναθέσω τιμή σε σταθερά", {}};
+    Value& target = row->ref.local ? locals_[f.base + static_cast<size_t>(row->ref.slot)]
+                                   : globals_[static_cast<size_t>(row->ref.slot)];
+    ArrayObject* array = target.isArray() ? target.arrayObject() : nullptr;
+    if ((array ? array->dims().size() : 0) != indices.size())
+        throw std::invalid_argument("Program error: the indices do not fit the variable");
+    std::vector<int64_t> at(indices.size());
+    for (size_t d = 0; d < indices.size(); ++d) {
+        if (indices[d] < 1 || indices[d] > array->dims()[d]) return {u"Δείκτης πίνακα εκτός ορίων.", {}};
+        at[d] = indices[d] - 1;
+    }
+    Value value;
+    try {
+        value = convertInput(row->type, row->autoRead, row->name, std::move(text), Span{});
+    } catch (const VEXError& e) {
+        return {e.message(), {}};
+    }
+    std::u16string shown = shownValue(value);
+    if (!array) {
+        target = std::move(value);
+        return {{}, std::move(shown)};
+    }
+    if (!array->put(at.data(), value)) return {budgetMessage(), {}};
+    // The pupil sees the new value now: the next pause showing this scope's row marks only what
+    // the run changes. Pauses show a scope's innermost activation.
+    const bool innermost = std::none_of(frames_.begin() + static_cast<std::ptrdiff_t>(frame) + 1, frames_.end(),
+                                        [&](const Frame& later) { return later.sub == f.sub; });
+    if (memory_ && innermost) memory_->edited(f.sub, static_cast<size_t>(row - rows.begin()), at, value);
+    return {{}, std::move(shown)};
 }
 
 void Machine::execute(uint64_t fuel) {

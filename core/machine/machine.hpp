@@ -58,6 +58,14 @@ public:
     std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices,
                                             size_t frame = kInnermostFrame) const;
 
+    // At a pause, gives a variable of one activation of the chain (0: the program), or an element
+    // of one of its arrays (1-based indices), the value `text` gives as the answer to a READ of
+    // it; refused with that READ's message, and for constants. The run goes on with the value.
+    // std::logic_error without a pause, std::out_of_range for an activation outside the chain,
+    // std::invalid_argument for a name or an index count the activation does not have.
+    ValueEdit setValue(size_t frame, const std::u16string& name, const std::vector<int64_t>& indices,
+                       std::u16string text);
+
 private:
     struct Frame {
         int32_t sub;        // -1: the program
@@ -94,6 +102,10 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] void mixedComparison(int32_t site);
     [[noreturn, gnu::cold, gnu::noinline]] void overBudget(const Span& at);
     bool readValue(const Instr& in);
+    // The answer to a READ into a value of type `type` named `name`, converted as the READ does
+    // (an auto-read name takes its type from its first answer), or the READ's refusal raised.
+    Value convertInput(ReadTarget type, const std::u16string& autoRead, const std::u16string& name,
+                       std::u16string raw, const Span& target);
     void emit(Event e);
     VEX_INLINE void report(int line, bool value) {
         if (line >= 0 && conditions_ != ConditionReports::None) reportSlow(line, value);

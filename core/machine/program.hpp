@@ -128,12 +128,15 @@ struct CallInfo {
     Span span;
 };
 
-// One row of the variables panel: a constant with its value, or a variable in a slot.
+// One row of the variables panel: a constant with its value, or a variable in a slot, with
+// what an edit of it is read as (an array's: its elements').
 struct SnapshotSlot {
     std::u16string name;
     bool constant = false;
     Value value;
     SlotRef ref;
+    ReadTarget type = ReadTarget::String;
+    std::u16string autoRead;  // as ReadInfo::autoRead
 };
 
 struct ArrayInit {

@@ -1,5 +1,6 @@
 #include "machine/snapshot_memory.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "values/arith.hpp"
@@ -90,6 +91,26 @@ size_t SnapshotMemory::compareAssigned(Shown& shown, const ArrayObject& array, s
     shown.at = std::move(at);
     shown.values = std::move(values);
     return shown.at.size();
+}
+
+void SnapshotMemory::edited(int scope, size_t index, const std::vector<int64_t>& at, const Value& value) {
+    const auto found = rows_.find({scope, index});
+    if (found == rows_.end()) return;  // never shown: the next pause lists it whole anyway
+    Shown& shown = found->second;
+    if (shown.dims.size() != at.size()) return;
+    const uint64_t linear = linearOf(at, shown.dims);
+    if (shown.byCell) {
+        shown.cells[linear] = value;
+        return;
+    }
+    const auto place = std::lower_bound(shown.at.begin(), shown.at.end(), linear);
+    const auto j = static_cast<size_t>(place - shown.at.begin());
+    if (place != shown.at.end() && *place == linear) {
+        shown.values[j] = value;
+    } else {
+        shown.at.insert(place, linear);
+        shown.values.insert(shown.values.begin() + static_cast<std::ptrdiff_t>(j), value);
+    }
 }
 
 void SnapshotMemory::arrayRow(int scope, size_t index, const ArrayObject& array, SnapshotRow& row) {

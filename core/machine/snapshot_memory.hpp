@@ -21,6 +21,10 @@ public:
     // of them the first time or when most have changed, otherwise only the changes.
     void arrayRow(int scope, size_t index, const ArrayObject& array, SnapshotRow& row);
 
+    // The element at `at` (0-based) of the row now shows `value`: edited at the pause, it is not
+    // a change the next pause reports.
+    void edited(int scope, size_t index, const std::vector<int64_t>& at, const Value& value);
+
 private:
     // What the row showed last. An array of modest declared size is remembered cell by cell and
     // compared in place, without allocating; a huge one (Ψευδογλώσσα) as its assigned cells.

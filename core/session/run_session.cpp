@@ -70,6 +70,12 @@ Snapshot RunSession::frameSnapshot(size_t frame) {
     return run_->machine->frameSnapshot(frame);
 }
 
+ValueEdit RunSession::setValue(size_t frame, const std::u16string& name, const std::vector<int64_t>& indices,
+                               std::u16string text) {
+    if (!run_->machine) throw std::logic_error("Program error: no pause to edit a value at");
+    return run_->machine->setValue(frame, name, indices, std::move(text));
+}
+
 std::optional<std::u16string> RunSession::fullValue(const std::u16string& name,
                                                     const std::vector<int64_t>& indices, size_t frame) const {
     if (!run_->machine || run_->machine->state() != RunState::Paused) return std::nullopt;

@@ -54,6 +54,13 @@ public:
     std::optional<std::u16string> fullValue(const std::u16string& name, const std::vector<int64_t>& indices,
                                             size_t frame = SIZE_MAX) const;
 
+    // While paused: gives a variable of one activation of the pause's chain (0: the program,
+    // the innermost last), or one of its array elements (1-based indices), the value `text` gives
+    // as the answer to a READ of it, or refuses with that READ's message. Faults of the driver
+    // throw as Machine::setValue says.
+    ValueEdit setValue(size_t frame, const std::u16string& name, const std::vector<int64_t>& indices,
+                       std::u16string text);
+
 private:
     struct Run;
     std::unique_ptr<Run> run_;

@@ -361,6 +361,53 @@ describe('stepping', () => {
     });
 });
 
+describe('values edited at a pause', () => {
+    const code = [
+        'ΠΡΟΓΡΑΜΜΑ Αλλαγή', //             0
+        'ΣΤΑΘΕΡΕΣ', //                     1
+        '  Κ = 2', //                      2
+        'ΜΕΤΑΒΛΗΤΕΣ', //                   3
+        '  ΑΚΕΡΑΙΕΣ: χ, Α[3]', //          4
+        'ΑΡΧΗ', //                         5
+        '  Α[1] <- 1', //                  6
+        '  χ <- Διπλό(Α[1])', //           7
+        '  ΓΡΑΨΕ χ, Α[3]', //              8
+        'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', //           9
+        'ΣΥΝΑΡΤΗΣΗ Διπλό(ν): ΑΚΕΡΑΙΑ', // 10
+        'ΜΕΤΑΒΛΗΤΕΣ', //                  11
+        '  ΑΚΕΡΑΙΕΣ: ν', //               12
+        'ΑΡΧΗ', //                        13
+        '  Διπλό <- ν * 2', //            14
+        'ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ', //            15
+    ].join('\n');
+    const setValue = (id, ...args) =>
+        page.evaluate(([n, a]) => window.harness.control(n).setValue(...a), [id, args]);
+
+    test('the activation chosen takes a value, a wrong one is refused, and the run goes on with it', async () => {
+        const id = await start(request(code, { breakpoints: [7, 14] }));
+        let run = await until(id, pausedCount(1));
+        // A constant's row says so: the panel offers no edit of it.
+        assert.deepEqual(pauses(run)[0].snapshot.rows[0], { name: 'Κ', value: '2', constant: true });
+        await control(id, 'resume', 'run', pauses(run)[0].depth);
+        run = await until(id, pausedCount(2));
+        assert.equal(pauses(run)[1].line, 14);
+
+        assert.deepEqual(await setValue(id, -1, 'ν', [], 'δύο'),
+            { message: "Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή ν αλλά έλαβα μη έγκυρη ακέραια τιμή 'δύο'" });
+        assert.deepEqual(await setValue(id, -1, 'ν', [], ' 5 '), { value: '5' });
+        assert.deepEqual(await setValue(id, 0, 'Α', [3], '9'), { value: '9' });
+        assert.deepEqual(await setValue(id, 0, 'Κ', [], '3'), { message: 'Δεν μπορώ να αναθέσω τιμή σε σταθερά' });
+        // Not a variable of that activation, or an activation the chain does not have: no answer.
+        assert.equal(await setValue(id, -1, 'Α', [1], '1'), null);
+        assert.equal(await setValue(id, 2, 'ν', [], '1'), null);
+
+        await control(id, 'resume', 'run', pauses(run)[1].depth);
+        run = await ended(id);
+        assert.deepEqual(flatten(run.log).filter((e) => e.type === 'write'), [{ type: 'write', text: '10 9' }]);
+        assert.equal(await setValue(id, 0, 'χ', [], '1'), null);
+    });
+});
+
 describe('the page stays in charge', () => {
     test('a program printing without end stops at once, and nothing of it arrives afterwards', async () => {
         const forever = [

@@ -1,8 +1,8 @@
 // Accessibility audit of the workbench page with axe-core, in both themes: at rest (also in the
-// smallest window, with the toolbar's «⋯» menu open), paused with the variables shown (and with
-// the trace table in the console's place), and with
-// the gallery or the about dialog open (paused with a folded array). No serious or critical violation is allowed, colour
-// contrast included (WCAG AA).
+// smallest window, with the toolbar's «⋯» menu open), paused with the variables shown (with a
+// value's edit refused, and with the trace table in the console's place), and with the gallery or
+// the about dialog open (paused with a folded array). No serious or critical violation is
+// allowed, colour contrast included (WCAG AA).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
@@ -80,6 +80,14 @@ for (const theme of ['light', 'dark']) {
     await page.waitForFunction(() => document.querySelectorAll('#trace-head th').length > 0);
     assert.deepEqual(await audit(page), [], 'paused, with the trace table');
     await page.click('#tab-output');
+
+    // A value being edited, refused with its message beside the row.
+    await page.locator('#variables-body td.variables-name:text-is("α") + td.variables-value').dblclick();
+    await page.fill('#variables-body input.variables-input', 'ένα');
+    await page.press('#variables-body input.variables-input', 'Enter');
+    await page.waitForFunction(() => document.getElementById('value-note')?.matches(':popover-open'));
+    assert.deepEqual(await audit(page), [], 'an edit refused');
+    await page.press('#variables-body input.variables-input', 'Escape');
 
     await pressTool(page, 'about-button');
     assert.deepEqual(await audit(page), [], 'about dialog');

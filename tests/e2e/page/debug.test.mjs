@@ -450,8 +450,9 @@ test('a click on a value shows its whole text in a popover that leaves the page 
   await page.keyboard.press('Escape');
   assert.equal(await isOpen(), false);
   assert.equal(await cell.evaluate((td) => td === document.activeElement), true, 'Escape gives the focus back to the cell');
-  // From the keyboard, then closed by a press elsewhere, which goes on to what it pressed.
-  await page.keyboard.press('Enter');
+  // From the keyboard (Enter would edit the value), then closed by a press elsewhere, which goes
+  // on to what it pressed.
+  await page.keyboard.press(' ');
   assert.equal(await isOpen(), true);
   await page.click('#code');
   assert.equal(await isOpen(), false);
