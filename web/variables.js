@@ -616,7 +616,8 @@ function applyEdit(shown, value) {
   } else {
     const row = shownSnapshot.find((r) => !r.array && !r.result && r.name === group.variable);
     if (row) row.value = value;
-    seen.get(scope)?.set(group.variable, value);
+    // What the pauses compare with is the innermost activation's.
+    if (shownFrame === -1) seen.get(scope)?.set(group.variable, value);
   }
   edited.add(editKey(shown));
 }

@@ -667,6 +667,13 @@ test('in a recursive function the call list walks the activations, each with its
   await page.click('#call-stack-list button[data-frame="2"]');
   await page.waitForFunction(() => document.querySelector('#call-stack-list button[data-frame="2"]')?.getAttribute('aria-current') === 'true');
   assert.deepEqual(await variableRows(page), [['ν', '2']]);
+  // A value edited in an outer activation (the second call) is that activation's own and stays there.
+  const field = page.locator('#variables-body input.variables-input');
+  await page.locator('#variables-body td.variables-value').first().dblclick();
+  await field.fill('5');
+  await field.press('Enter');
+  await page.waitForFunction(() => !document.querySelector('#variables-body input'));
+  assert.deepEqual(await variableRows(page), [['ν', '5', 'changed']]);
   await page.click('#call-stack-list button[data-frame="0"]');
   await page.waitForFunction(() => document.getElementById('variables-title')?.textContent === 'Αναδρομή');
   assert.deepEqual(await variableRows(page), [['χ', '']]);
@@ -676,9 +683,16 @@ test('in a recursive function the call list walks the activations, each with its
   await step(page, 'F7', 16);
   assert.deepEqual(await calls(), ['Αναδρομή γραμμή 5', 'Π γραμμή 15', 'Π γραμμή 15', 'Π γραμμή 16 *']);
   assert.deepEqual((await variableRows(page)).map((row) => row.slice(0, 2)), [['ν', '1'], ['Π (αποτέλεσμα)', '1']]);
+  await page.click('#call-stack-list button[data-frame="1"]');
+  await page.waitForFunction(() => document.querySelector('#call-stack-list button[data-frame="1"]')?.getAttribute('aria-current') === 'true');
+  assert.deepEqual(await variableRows(page), [['ν', '3']]);
+  await page.click('#call-stack-list button[data-frame="2"]');
+  await page.waitForFunction(() => document.querySelector('#call-stack-list button[data-frame="2"]')?.getAttribute('aria-current') === 'true');
+  assert.deepEqual(await variableRows(page), [['ν', '5']]);
   await page.click('#run');
   await waitStatus(page, 'Ολοκληρώθηκε');
   assert.equal(await calls(), null);
+  // The second call had read its ν before calling, as the left operand of its product.
   assert.equal((await consoleText(page)).trim(), '6');
   await page.close();
 });
