@@ -420,7 +420,13 @@ private:
             visit(branch->condition);
             int32_t skip = emit({Op::JumpFalse, 0, 0, 0, 0, branch->span.start.line});
             conditionText(skip, branch->selector ? caseText(branch) : textOf(branch->condition));
+            // A block the front end made of one statement (Ψευδογλώσσα's swap) is one row.
+            const bool oneStatement = branch->condition->span.start.line < 0;
+            const size_t from = out_.code.size();
             for (AST* s : branch->statementList) visit(s);
+            if (oneStatement)
+                for (size_t i = from; i < out_.code.size(); ++i)
+                    if (out_.code[i].op == Op::Pause) out_.tracePoints[i].sameRow = true;
             if (branch->hasNext) toEnd.push_back(emit({Op::Jump}));
             out_.code[skip].a = pc();
             for (AST* s : branch->nextList) visit(s);

@@ -156,7 +156,7 @@ bool Machine::traceBefore(int32_t pc) {
     const TracePoint& point = p_.tracePoints[static_cast<size_t>(pc)];
     if (in.op == Op::TPause) {
         if (trace_->cut()) return false;
-        trace_->mark(in.a);
+        if (!point.sameRow) trace_->mark(in.a);
         return true;
     }
     TraceRow* row = trace_->row(point.line);

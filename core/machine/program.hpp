@@ -164,12 +164,13 @@ struct Subprogram {
     std::vector<SnapshotSlot> rows;
 };
 
-// What the trace table needs of an instruction: the line of the statement it belongs to, and
-// for a tested condition its text (conditionTexts; a ΓΙΑ loop's test has two, ascending and
-// descending).
+// What the trace table needs of an instruction: the line of the statement it belongs to, for a
+// tested condition its text (conditionTexts; a ΓΙΑ loop's test has two, ascending and
+// descending), and for a pause point whether it starts a row.
 struct TracePoint {
     int32_t line = -1;
     int32_t condition = -1;
+    bool sameRow = false;  // a pause point inside a statement: its row goes on
 };
 
 struct CompiledProgram {
