@@ -492,9 +492,9 @@ describe('the trace table', () => {
     test('a traced run streams its columns and rows before the end; an untraced one sends none', async () => {
         const run = await ended(await start(request(loop, { trace: true })));
         const sent = traces(run.log);
-        assert.deepEqual(sent[0].columns, ['ι', 'σ']);
+        assert.ok(sent[0].columns, 'the first message names the columns');
         assert.deepEqual(sent.flatMap((t) => t.rows), rows);
-        // The columns come again, whole, when an element's column joins them.
+        // The whole list, with each element's column where its array is declared.
         assert.deepEqual(sent.findLast((t) => t.columns).columns, ['ι', 'σ', 'Α[1]', 'Α[2]']);
         assert.ok(sent.every((t) => !t.cut));
         assert.ok(run.log.indexOf(sent.at(-1)) < run.log.findIndex((e) => e.type === 'done'));
@@ -512,6 +512,7 @@ describe('the trace table', () => {
                 break;
             }
             const pause = pauses(run).at(-1);
+            if (n === 1) assert.deepEqual(traces(run.log)[0].columns, ['ι', 'σ'], 'the columns before any element is given');
             const before = traces(run.log.slice(0, run.log.indexOf(pause))).flatMap((t) => t.rows);
             // At the second ι <- σ (line 7) the rows up to the σ that came before it are there.
             if (pause.line === 7 && before.some((r) => r.line === 7)) assert.deepEqual(before, rows.slice(0, 6));
