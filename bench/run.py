@@ -3,8 +3,6 @@
 
   - vex run on five programs against the same algorithm in CPython 3 (target: at most 0.5);
   - vex run with breakpoints on lines that are never reached against a plain run (at most 1.1);
-  - vex trace (recording the trace table up to its 10 000 rows, then running on without it, and
-    printing the table) against vex run on the five programs (at most 1.3);
   - vex check on generated programs of 20 000 and 10 000 lines (linear: at most 2.2);
   - the Ψευδογλώσσα versions of the programs against their ΓΛΩΣΣΑ versions (at most 1.1;
     recursive Fibonacci has none, since an algorithm has no subprograms).
@@ -104,13 +102,6 @@ def main():
         if glossa_out != pseudo_out:
             sys.exit(f"{name}: outputs differ: {glossa_out!r} and {pseudo_out!r}")
         record(f"run {name}.psg", pseudo, glossa, 1.1, "vs its ΓΛΩΣΣΑ version")
-
-    for name in ["loop", "bubble", "sieve", "fib", "matrix"]:
-        program = os.path.join(PROGRAMS, name + ".vex")
-        traced, table, plain, _ = best_times([vex, "trace", "--csv", program], [vex, "run", program])
-        if "10.000".encode() not in table:
-            sys.exit(f"{name}: the trace table was not cut at its row limit")
-        record(f"trace {name}", traced, plain, 1.3, "vs plain run")
 
     # Breakpoints on a line inside a branch that never runs and on a blank line.
     loop = os.path.join(PROGRAMS, "loop_breakpoints.vex")

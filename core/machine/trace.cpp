@@ -62,6 +62,9 @@ TraceRecorder::TraceRecorder(const CompiledProgram& p, int decimals)
         }
     }
 
+    // Room for a whole table at once: a driver that takes the rows only at the end (the command
+    // line) would otherwise copy them into fresh memory at every doubling.
+    rows_.reserve(kMaxTraceRows);
     globals_.assign(static_cast<size_t>(p.globals), -1);
     locals_.resize(p.subprograms.size());
     for (size_t s = 0; s < scopes.size(); ++s) {
@@ -189,35 +192,55 @@ TraceEvent TraceRecorder::take() {
 
 void TraceTable::add(TraceEvent event) {
     if (event.columns) columns = std::move(*event.columns);
-    for (TraceRow& r : event.rows) rows.push_back(std::move(r));
+    if (rows.empty()) rows = std::move(event.rows);
+    else for (TraceRow& r : event.rows) rows.push_back(std::move(r));
     cut = cut || event.cut;
 }
 
 namespace {
 
-// Every row of the table as its fields: the line, the variable columns, condition and output.
-std::vector<std::vector<std::u16string>> fields(const TraceTable& table) {
-    std::vector<std::vector<std::u16string>> out;
-    std::vector<std::u16string> header{u"Γραμμή"};
-    header.insert(header.end(), table.columns.begin(), table.columns.end());
-    header.push_back(u"Συνθήκη");
-    header.push_back(u"Έξοδος");
-    out.push_back(std::move(header));
-    std::unordered_map<std::u16string, size_t> at;
-    for (size_t i = 0; i < table.columns.size(); ++i) at.emplace(table.columns[i], i + 1);
-    for (const TraceRow& r : table.rows) {
-        std::vector<std::u16string> f(table.columns.size() + 3);
-        f[0] = u16(static_cast<long long>(r.line) + 1);
-        for (const auto& cell : r.cells) {
-            auto it = at.find(cell.first);
-            if (it != at.end()) f[it->second] = cell.second;
-        }
-        if (r.condition) f[f.size() - 2] = *r.condition;
-        if (r.output) f[f.size() - 1] = *r.output;
-        out.push_back(std::move(f));
+// The table's rows as sparse fields: field 0 the line, 1..n the variable columns, then the
+// condition and the output. A wide table (an array's elements each in a column) is mostly empty
+// cells, so only the filled ones are listed, in field order.
+struct Field {
+    size_t index;
+    const std::u16string* text;
+};
+
+class Fields {
+public:
+    explicit Fields(const TraceTable& table) : table_(table) {
+        header_.push_back(u"Γραμμή");
+        header_.insert(header_.end(), table.columns.begin(), table.columns.end());
+        header_.push_back(u"Συνθήκη");
+        header_.push_back(u"Έξοδος");
+        for (size_t i = 0; i < table.columns.size(); ++i) at_.emplace(table.columns[i], i + 1);
     }
-    return out;
-}
+    size_t count() const { return header_.size(); }
+    const std::vector<std::u16string>& header() const { return header_; }
+    // The filled fields of row r, in ascending order.
+    const std::vector<Field>& row(size_t r) {
+        const TraceRow& row = table_.rows[r];
+        line_ = u16(static_cast<long long>(row.line) + 1);
+        filled_.clear();
+        filled_.push_back({0, &line_});
+        for (const auto& cell : row.cells) {
+            auto it = at_.find(cell.first);
+            if (it != at_.end()) filled_.push_back({it->second, &cell.second});
+        }
+        std::sort(filled_.begin() + 1, filled_.end(), [](const Field& a, const Field& b) { return a.index < b.index; });
+        if (row.condition) filled_.push_back({count() - 2, &*row.condition});
+        if (row.output) filled_.push_back({count() - 1, &*row.output});
+        return filled_;
+    }
+
+private:
+    const TraceTable& table_;
+    std::vector<std::u16string> header_;
+    std::unordered_map<std::u16string, size_t> at_;
+    std::u16string line_;
+    std::vector<Field> filled_;
+};
 
 // Columns a text takes in a terminal: combining marks none, wide East Asian characters two.
 size_t displayWidth(const std::u16string& text) {
@@ -241,74 +264,91 @@ size_t displayWidth(const std::u16string& text) {
 }  // namespace
 
 std::string traceCsv(const TraceTable& table) {
-    std::u16string out = u"\uFEFF";
-    auto line = [&](const std::vector<std::u16string>& f) {
-        for (size_t i = 0; i < f.size(); ++i) {
-            if (i) out += u",";
-            if (f[i].find_first_of(u",\"\r\n") == std::u16string::npos) {
-                out += f[i];
-                continue;
-            }
-            out += u"\"";
-            for (char16_t c : f[i]) {
-                if (c == u'"') out += u"\"";
-                out.push_back(c);
-            }
-            out += u"\"";
+    std::string out = "\xEF\xBB\xBF";
+    auto field = [&](const std::u16string& text) {
+        const std::string utf8 = utf16ToUtf8(text);
+        if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
+            out += utf8;
+            return;
         }
-        out += u"\r\n";
+        out.push_back('"');
+        for (char c : utf8) {
+            if (c == '"') out.push_back('"');
+            out.push_back(c);
+        }
+        out.push_back('"');
     };
-    const auto rows = fields(table);
-    for (const auto& f : rows) line(f);
-    if (table.cut) {
-        std::vector<std::u16string> notice(rows[0].size());
-        notice[0] = kCutNotice;
-        line(notice);
+    Fields fields(table);
+    const size_t n = fields.count();
+    for (size_t i = 0; i < n; ++i) {
+        if (i) out.push_back(',');
+        field(fields.header()[i]);
     }
-    return utf16ToUtf8(out);
+    out += "\r\n";
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        size_t at = 0;
+        for (const Field& f : fields.row(r)) {
+            out.append(f.index - at, ',');
+            at = f.index;
+            field(*f.text);
+        }
+        out.append(n - 1 - at, ',');
+        out += "\r\n";
+    }
+    if (table.cut) {
+        field(kCutNotice);
+        out.append(n - 1, ',');
+        out += "\r\n";
+    }
+    return out;
 }
 
 std::string traceText(const TraceTable& table) {
-    auto rows = fields(table);
     // A field shows on one line: line breaks inside an output become « / ».
-    for (auto& f : rows)
-        for (auto& text : f) {
-            std::u16string flat;
-            for (size_t i = 0; i < text.size(); ++i) {
-                const char16_t c = text[i];
-                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-                if (c == u'\n' || c == u'\r') flat += u" / ";
-                else flat.push_back(c == u'\t' ? u' ' : c);
-            }
-            text = std::move(flat);
+    auto flat = [](const std::u16string& text) {
+        std::u16string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+            if (c == u'\n' || c == u'\r') out += u" / ";
+            else out.push_back(c == u'\t' ? u' ' : c);
         }
-    std::vector<size_t> widths(rows[0].size(), 0);
-    for (const auto& f : rows)
-        for (size_t i = 0; i < f.size(); ++i) widths[i] = std::max(widths[i], displayWidth(f[i]));
-    std::u16string out;
-    auto line = [&](const std::vector<std::u16string>& f) {
-        std::u16string text;
-        for (size_t i = 0; i < f.size(); ++i) {
-            if (i) text += u" │ ";
-            text += f[i];
-            // The line number is right-aligned, every other field left-aligned.
-            const std::u16string pad(widths[i] - displayWidth(f[i]), u' ');
-            if (i == 0) text.insert(0, pad);
-            else text += pad;
-        }
-        while (!text.empty() && text.back() == u' ') text.pop_back();
-        out += text + u"\n";
+        return out;
     };
-    line(rows[0]);
-    std::u16string rule;
-    for (size_t i = 0; i < widths.size(); ++i) {
-        if (i) rule += u"─┼─";
-        rule += std::u16string(widths[i], u'─');
+    Fields fields(table);
+    const size_t n = fields.count();
+    std::vector<size_t> widths(n, 0);
+    for (size_t i = 0; i < n; ++i) widths[i] = displayWidth(fields.header()[i]);
+    for (size_t r = 0; r < table.rows.size(); ++r)
+        for (const Field& f : fields.row(r)) widths[f.index] = std::max(widths[f.index], displayWidth(flat(*f.text)));
+
+    std::string out;
+    // One line: the line number right-aligned, every other field left-aligned.
+    auto line = [&](const std::vector<Field>& filled) {
+        std::string text;
+        size_t next = 0;
+        for (size_t i = 0; i < n; ++i) {
+            std::u16string shown;
+            if (next < filled.size() && filled[next].index == i) shown = flat(*filled[next++].text);
+            const std::string pad(widths[i] - displayWidth(shown), ' ');
+            if (i) text += " │ ";
+            if (i == 0) text += pad + utf16ToUtf8(shown);
+            else text += utf16ToUtf8(shown) + pad;
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        out += text + "\n";
+    };
+    std::vector<Field> header;
+    for (size_t i = 0; i < n; ++i) header.push_back({i, &fields.header()[i]});
+    line(header);
+    for (size_t i = 0; i < n; ++i) {
+        if (i) out += "─┼─";
+        for (size_t k = 0; k < widths[i]; ++k) out += "─";
     }
-    out += rule + u"\n";
-    for (size_t r = 1; r < rows.size(); ++r) line(rows[r]);
-    if (table.cut) out += kCutNotice + u"\n";
-    return utf16ToUtf8(out);
+    out += "\n";
+    for (size_t r = 0; r < table.rows.size(); ++r) line(fields.row(r));
+    if (table.cut) out += utf16ToUtf8(kCutNotice) + "\n";
+    return out;
 }
 
 }  // namespace vex
