@@ -13,7 +13,7 @@ namespace vex::cli {
 
 int checkCommand(const std::vector<std::string>& args) {
     Options options;
-    if (!parseOptions(args, options, false)) return 2;
+    if (!parseOptions(args, options, Command::Check)) return 2;
     LoadedSource source;
     if (!loadOrReport(options.file, options.mode, source)) return 2;
     try {

@@ -14,6 +14,7 @@ constexpr const char* kUsage =
     "  vex check [--mode glossa|pseudo] ΑΡΧΕΙΟ\n"
     "  vex run [--mode glossa|pseudo] [--decimals auto|0..15] [--seed N] [--echo]\n"
     "          [--events ΑΡΧΕΙΟ] [--breakpoints ΓΡΑΜΜΗ,ΓΡΑΜΜΗ,...] ΑΡΧΕΙΟ\n"
+    "  vex trace [--csv] [--mode glossa|pseudo] [--decimals auto|0..15] [--seed N] ΑΡΧΕΙΟ\n"
     "  vex --help | --version\n";
 
 constexpr const char* kHelp =
@@ -22,6 +23,9 @@ constexpr const char* kHelp =
     "  check           ελέγχει το πρόγραμμα· ένα σφάλμα τυπώνεται ως μία γραμμή\n"
     "  run             εκτελεί το πρόγραμμα· οι τιμές εισόδου έρχονται πρώτα από τα\n"
     "                  δεδομένα εισόδου του αρχείου και μετά από την τυπική είσοδο\n"
+    "  trace           εκτελεί το πρόγραμμα και τυπώνει τον πίνακα τιμών του (οι τιμές\n"
+    "                  εισόδου όπως στο run)\n"
+    "  --csv           ο πίνακας τιμών ως CSV (UTF-8 με BOM) αντί για στοιχισμένο κείμενο\n"
     "  --mode          η γλώσσα, όταν δεν τη δείχνουν η επέκταση ή η πρώτη λέξη\n"
     "  --decimals      τα δεκαδικά των πραγματικών (8 αν δεν δοθεί)\n"
     "  --seed N        σπόρος για τις Τ_Π και Τ_Α, ώστε μια εκτέλεση να επαναλαμβάνεται\n"
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "check") return vex::cli::runOnOwnStack([&] { return vex::cli::checkCommand(args); });
     if (command == "run") return vex::cli::runOnOwnStack([&] { return vex::cli::runCommand(args); });
+    if (command == "trace") return vex::cli::runOnOwnStack([&] { return vex::cli::traceCommand(args); });
     if (command == "--help" || command == "-h" || command == "help") {
         usage(stdout);
         std::fputs("\n", stdout);

@@ -14,7 +14,9 @@ bool fail(const char* message, const std::string& detail = {}) {
 }
 }  // namespace
 
-bool parseOptions(const std::vector<std::string>& args, Options& out, bool runOptions) {
+bool parseOptions(const std::vector<std::string>& args, Options& out, Command command) {
+    // A trace takes the run's values (decimals, seed) but records no steps of its own.
+    const bool runOptions = command != Command::Check, stepOptions = command == Command::Run;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -38,7 +40,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, bool runOp
                 if (!digits || n > 15) return fail("Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.");
                 out.decimals = n;
             }
-        } else if (runOptions && a == "--breakpoints") {
+        } else if (stepOptions && a == "--breakpoints") {
             // 1-based line numbers, separated by commas.
             if (!value(v)) return fail("Η επιλογή --breakpoints θέλει αριθμούς γραμμών χωρισμένους με κόμμα.");
             size_t start = 0;
@@ -56,9 +58,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, bool runOp
             if (!value(v) || v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos)
                 return fail("Η επιλογή --seed θέλει έναν μη αρνητικό ακέραιο.");
             out.seed = std::stoull(v);
-        } else if (runOptions && a == "--echo") {
+        } else if (stepOptions && a == "--echo") {
             out.echo = true;
-        } else if (runOptions && a == "--events") {
+        } else if (command == Command::Trace && a == "--csv") {
+            out.csv = true;
+        } else if (stepOptions && a == "--events") {
             if (!value(v)) return fail("Η επιλογή --events θέλει όνομα αρχείου.");
             out.eventsFile = v;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {

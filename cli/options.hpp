@@ -15,11 +15,13 @@ struct Options {
     std::string eventsFile;
     std::vector<int> breakpoints;  // 0-based lines
     std::optional<uint64_t> seed;  // of the random functions
+    bool csv = false;              // trace: CSV instead of aligned text
     std::string file;
 };
 
-// Parses the options of `check` (runOptions false) or `run`; prints the problem and returns
-// false on a usage error.
-bool parseOptions(const std::vector<std::string>& args, Options& out, bool runOptions);
+enum class Command { Check, Run, Trace };
+
+// Parses the options of a command; prints the problem and returns false on a usage error.
+bool parseOptions(const std::vector<std::string>& args, Options& out, Command command);
 
 }  // namespace vex::cli

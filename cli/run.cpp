@@ -15,15 +15,13 @@
 
 namespace vex::cli {
 
-namespace {
-
 // Bytes of a line that surely hold more UTF-16 units than a READ takes (a unit needs at most
 // three bytes of UTF-8).
 constexpr size_t kLineBytes = 3 * (kMaxInputLine + 1);
 
 // One line of standard input without its line end; false at the end of input. A line without
 // end (`cat /dev/zero`) is cut once it is surely too long, and the run refuses it.
-bool readLine(std::u16string& out) {
+bool readInputLine(std::u16string& out) {
     std::string line;
     int c = 0;
     while ((c = std::getchar()) != EOF && c != '\n') {
@@ -36,17 +34,14 @@ bool readLine(std::u16string& out) {
     return true;
 }
 
-// A run whose output or trace cannot be written stops: a full disk must not pass for success.
 int writeFailure(const char* what, int error) {
     std::fprintf(stderr, "Δεν μπορώ να γράψω %s: %s.\n", what, std::strerror(error));
     return 2;
 }
 
-}  // namespace
-
 int runCommand(const std::vector<std::string>& args) {
     Options options;
-    if (!parseOptions(args, options, true)) return 2;
+    if (!parseOptions(args, options, Command::Run)) return 2;
     LoadedSource source;
     if (!loadOrReport(options.file, options.mode, source)) return 2;
     std::ofstream events;
@@ -102,7 +97,7 @@ int runCommand(const std::vector<std::string>& args) {
                 queued.pop_front();
             } else {
                 if (!flush()) return writeFailure("την έξοδο", outError);
-                if (!readLine(value)) {
+                if (!readInputLine(value)) {
                     std::fprintf(stderr, "%s\n",
                                  utf16ToUtf8(errorDisplayText(e->line, u"Δεν υπάρχουν άλλα δεδομένα εισόδου.")).c_str());
                     return 1;

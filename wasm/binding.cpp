@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "session/run_session.hpp"
+#include "text/utf.hpp"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Wire {
     int32_t group;       // write: WriteGroup
     int32_t kind;        // read: ReadKind
     int32_t flag;        // condition: its value
-    const char16_t* text;  // write text, error message, read name
+    const char16_t* text;  // write text, error message, read name; a trace batch as JSON
     int32_t textLength;
     const double* numbers;  // paused: the snapshot's numbers
     int32_t numberCount;
@@ -62,6 +63,7 @@ struct Binding {
     std::u16string chars;
     Wire wire{};
     std::u16string fullText;
+    std::u16string traceText;
     FullValue full{};
     vex::ValueEdit editOutcome;
     Edit edit{};
@@ -154,6 +156,10 @@ void fill(Binding& b) {
             } else if constexpr (std::is_same_v<E, vex::ConditionEvent>) {
                 w.line = e.line;
                 w.flag = e.value;
+            } else if constexpr (std::is_same_v<E, vex::TraceEvent>) {
+                // Already the page's message: {type: 'trace', columns?, rows, cut?}.
+                b.traceText = vex::utf8ToUtf16(vex::eventToJson(b.event));
+                text(w, b.traceText);
             } else if constexpr (std::is_same_v<E, vex::ErrorEvent>) {
                 text(w, e.message);
                 w.hasPosition = e.at.has_value();
@@ -180,9 +186,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void* vex_alloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 EMSCRIPTEN_KEEPALIVE void vex_free(void* p) { std::free(p); }
 
-// mode: 0 ΓΛΩΣΣΑ, 1 Ψευδογλώσσα; decimals: -1 for "auto", else 0..15.
+// mode: 0 ΓΛΩΣΣΑ, 1 Ψευδογλώσσα; decimals: -1 for "auto", else 0..15; trace: record the trace
+// table.
 EMSCRIPTEN_KEEPALIVE Binding* vex_start(int mode, int debug, int decimals, const char16_t* code, int codeLength,
-                                        const int32_t* breakpoints, int breakpointCount) {
+                                        const int32_t* breakpoints, int breakpointCount, int trace) {
     vex::RunOptions options;
     options.mode = mode == 1 ? vex::LanguageMode::Pseudo : vex::LanguageMode::Glossa;
     options.debug = debug != 0;
@@ -191,6 +198,7 @@ EMSCRIPTEN_KEEPALIVE Binding* vex_start(int mode, int debug, int decimals, const
     options.breakpoints.assign(breakpoints, breakpoints + breakpointCount);
     options.conditions = vex::ConditionReports::Latest;
     options.arrayChanges = true;  // the worker keeps the rows it was sent
+    options.trace = trace != 0;
     return new Binding(std::move(options));
 }
 

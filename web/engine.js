@@ -9,6 +9,10 @@ import { Cells } from './cells.js';
 /**
  * @typedef {{ mode: 'glossa'|'pseudo', debug: boolean, breakpoints: number[], code: string,
  *             settings: { decimalDigits: 'auto'|number }, trace?: boolean }} RunRequest
+ *   // trace: record the trace table (handlers.trace receives it)
+ * @typedef {import('./worker.js').TraceRow} TraceRow
+ * @typedef {{ columns?: string[], rows: TraceRow[], cut?: true }} TraceBatch
+ *   // columns: the whole ordered list of variable columns, when it changed; cut: no row follows
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
  * @typedef {{ name: string, value?: string, array?: boolean, dims?: number[], values?: Cells,
  *             changed?: Cells | null, result?: boolean, constant?: boolean }} SnapshotRow
@@ -33,7 +37,7 @@ import { Cells } from './cells.js';
  *   done(): void,
  *   error(e: { message: string, line?: number, column?: number }): void,
  *   failure(description: string): void,
- *   trace?(t: { columns?: string[], rows: import('./trace-table.js').TraceRow[], cut?: boolean }): void,
+ *   trace?: (batch: TraceBatch) => void,
  * }} RunHandlers
  * @typedef {{ input(value: string): void, resume(mode: 'run'|'into'|'over', depth: number): void,
  *             setBreakpoints(lines: number[]): void, stop(): void,
@@ -112,9 +116,14 @@ export function startRun(request, handlers) {
                 case 'condition':
                     handlers.condition({ line: message.line, value: message.value });
                     break;
-                case 'trace':
-                    handlers.trace?.({ columns: message.columns, rows: message.rows, cut: message.cut });
+                case 'trace': {
+                    /** @type {TraceBatch} */
+                    const batch = { rows: message.rows };
+                    if (message.columns) batch.columns = message.columns;
+                    if (message.cut) batch.cut = true;
+                    handlers.trace?.(batch);
                     break;
+                }
                 case 'read': {
                     /** @type {{ kind: 'read'|'data'|'enter', line: number, name?: string }} */
                     const read = { kind: message.kind, line: message.line };
@@ -178,6 +187,7 @@ export function startRun(request, handlers) {
             breakpoints: [...request.breakpoints],
             code: request.code,
             settings: { decimalDigits: request.settings.decimalDigits },
+            trace: request.trace === true,
         };
         prepareCore().then((core) => {
             if (!current || !worker) return;

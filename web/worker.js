@@ -6,12 +6,16 @@
 // Between slices the worker yields to its message queue, so `breakpoints`, `resume` and `input`
 // are handled while a program computes. Writes of a slice go out as one `write` message, in
 // order, and only the latest condition of a slice is posted; both are flushed before a
-// `read`, `paused`, `done` or `error`, so the page sees everything in the run's order.
+// `read`, `paused`, `done` or `error`, so the page sees everything in the run's order. A run that
+// asked for its trace table gets the table's rows of a slice as one `trace` message, posted
+// before the writes and the event that follow them.
 
 /**
  * @typedef {{ mode: 'glossa'|'pseudo', debug: boolean, breakpoints: number[], code: string,
- *             settings?: { decimalDigits?: 'auto'|number }, core?: WebAssembly.Module|null }} RunMessage
- *   // core: the core as the page compiled it, when it could
+ *             settings?: { decimalDigits?: 'auto'|number }, core?: WebAssembly.Module|null, trace?: boolean }} RunMessage
+ *   // core: the core as the page compiled it, when it could; trace: record the trace table
+ * @typedef {{ line: number, cells: [string, string][], condition?: string, output?: string }} TraceRow
+ * @typedef {{ columns?: string[], rows: TraceRow[], cut?: true }} TraceBatch
  * @typedef {{ text: string, newline?: boolean, group?: 'data'|'results' }} WritePiece
  * @typedef {{ name: string, value: string, result?: boolean, constant?: boolean }} ScalarRow
  * @typedef {{ name: string, array: true, dims: number[], key: string, changesOnly: boolean,
@@ -25,7 +29,7 @@
  *   HEAPU8: Uint8Array, HEAPU16: Uint16Array, HEAP32: Int32Array, HEAPF64: Float64Array,
  *   _vex_alloc(bytes: number): number, _vex_free(pointer: number): void,
  *   _vex_start(mode: number, debug: number, decimals: number, code: number, codeLength: number,
- *              breakpoints: number, breakpointCount: number): number,
+ *              breakpoints: number, breakpointCount: number, trace: number): number,
  *   _vex_end(session: number): void,
  *   _vex_next(session: number, budget: number): number,
  *   _vex_answer(session: number, text: number, length: number): void,
@@ -46,7 +50,7 @@ const SLICE_MS = 15;
 const BUDGET = 20000;
 
 // Event kinds, in the order of the core's event variant.
-const WRITE = 0, READ = 1, PAUSED = 2, CONDITION = 3, SLICE = 4, DONE = 5, ERROR = 6;
+const WRITE = 0, READ = 1, PAUSED = 2, CONDITION = 3, SLICE = 4, DONE = 5, ERROR = 6, TRACE = 7;
 const READ_KINDS = /** @type {const} */ (['read', 'data', 'enter']);
 const GROUPS = [undefined, 'data', 'results'];
 const STEP_MODES = { run: 0, into: 1, over: 2 };
@@ -69,6 +73,8 @@ let scheduled = false;
 let writes = [];
 /** @type {{ line: number, value: string }|null} */
 let condition = null;
+/** @type {TraceBatch|null} the trace rows of the slice, not yet posted */
+let trace = null;
 
 // The listener is in place before anything else, so no message is lost while the core loads.
 self.addEventListener('message', (event) => handle(event.data));
@@ -248,7 +254,7 @@ function start(run) {
     const codePointer = copyText(code);
     const linesPointer = copyLines(breakpoints);
     session = c._vex_start(run.mode === 'pseudo' ? 1 : 0, run.debug ? 1 : 0, decimals, codePointer, code.length,
-        linesPointer, breakpoints.length);
+        linesPointer, breakpoints.length, run.trace === true ? 1 : 0);
     c._vex_free(codePointer);
     c._vex_free(linesPointer);
     schedule();
@@ -320,6 +326,10 @@ function textAt(pointer, length) {
 }
 
 function flush() {
+    if (trace) {
+        self.postMessage({ type: 'trace', ...trace });
+        trace = null;
+    }
     if (writes.length) {
         self.postMessage({ type: 'write', pieces: writes });
         writes = [];
@@ -355,6 +365,18 @@ function pump() {
             case CONDITION:
                 condition = { line: w[wire + 1], value: w[wire + 9] ? 'ΑΛΗΘΗΣ' : 'ΨΕΥΔΗΣ' };
                 break;
+            case TRACE: {
+                // A slice's rows go out together, before its writes (the table and the console
+                // are apart, so only their order against a pause, a read or the end matters).
+                /** @type {TraceBatch & { type?: string }} */
+                const batch = JSON.parse(textAt(w[wire + 10], w[wire + 11]));
+                delete batch.type;
+                if (!trace) trace = { rows: [] };
+                if (batch.columns) trace.columns = batch.columns;
+                for (const row of batch.rows) trace.rows.push(row);
+                if (batch.cut) trace.cut = true;
+                break;
+            }
             case READ: {
                 flush();
                 const kind = READ_KINDS[w[wire + 8]];

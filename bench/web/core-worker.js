@@ -10,7 +10,7 @@ self.addEventListener('message', async (event) => {
     const t0 = performance.now();
     const pointer = core._vex_alloc(code.length * 2);
     for (let i = 0; i < code.length; i++) core.HEAPU16[(pointer >> 1) + i] = code.charCodeAt(i);
-    const session = core._vex_start(mode === 'pseudo' ? 1 : 0, 0, 8, pointer, code.length, 0, 0);
+    const session = core._vex_start(mode === 'pseudo' ? 1 : 0, 0, 8, pointer, code.length, 0, 0, 0);
     core._vex_free(pointer);
     const output = [];
     const decoder = new TextDecoder('utf-16le');

@@ -158,6 +158,9 @@ struct IfAST final : AST {
     IfAST* nextIf = nullptr;
     std::vector<AST*> nextList;
     bool hasNext = false;
+    // A case of ΕΠΙΛΕΞΕ: the selector it compares, and the case's text after ΠΕΡΙΠΤΩΣΗ.
+    AST* selector = nullptr;
+    Span caseText;
     void addNext(IfAST* next);
     void addNext(std::vector<AST*> elseStatements);
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_map>
 
 #include "ast/visitor.hpp"
@@ -33,7 +34,12 @@ std::u16string indexCountMessage(size_t dims, size_t given) {
 // the stack; statements leave none. Pause instructions stand exactly at the pause points.
 class Compiler final : public ASTVisitor<void> {
 public:
-    Compiler(CheckedProgram& program, CompiledProgram& out) : program_(program), out_(out) {}
+    Compiler(CheckedProgram& program, CompiledProgram& out, std::u16string_view source)
+        : program_(program), out_(out), source_(source) {
+        lineStarts_.push_back(0);
+        for (size_t i = 0; i < source_.size(); ++i)
+            if (source_[i] == u'\n') lineStarts_.push_back(i + 1);
+    }
 
     void compile(int headerLine) {
         ProgramAST* root = program_.tree.root;
@@ -63,10 +69,98 @@ private:
     int32_t pc() const { return static_cast<int32_t>(out_.code.size()); }
     int32_t emit(Instr i) {
         out_.code.push_back(i);
+        out_.tracePoints.push_back({line_, -1});
         return pc() - 1;
     }
+    // A pause point also starts the statement that the following instructions belong to.
     void pause(int32_t line) {
-        if (line >= 0) emit({Op::Pause, 0, line});
+        if (line < 0) return;
+        line_ = line;
+        emit({Op::Pause, 0, line});
+    }
+
+    // An expression's whole extent: its operators' and operands' spans together.
+    static void extent(const AST* node, Span& whole) {
+        const Span& s = node->span;
+        if (s.start.line >= 0 && s.end.line >= 0) {
+            auto before = [](const Point& a, const Point& b) {
+                return a.line < b.line || (a.line == b.line && a.column < b.column);
+            };
+            if (whole.start.line < 0 || before(s.start, whole.start)) whole.start = s.start;
+            if (whole.end.line < 0 || before(whole.end, s.end)) whole.end = s.end;
+        }
+        for (const AST* child : node->children) extent(child, whole);
+    }
+    std::u16string textOf(const AST* expression) const {
+        Span whole;
+        extent(expression, whole);
+        return textOf(whole, true);
+    }
+
+    // The source text of a construct as written, its lines joined by a blank. With `balance`,
+    // the parentheses around an operand at either end, which no node's span holds, are taken in.
+    std::u16string textOf(const Span& span, bool balance = false) const {
+        if (span.start.line < 0 || span.end.line < span.start.line ||
+            static_cast<size_t>(span.end.line) >= lineStarts_.size())
+            return {};
+        size_t from = lineStarts_[static_cast<size_t>(span.start.line)] + static_cast<size_t>(span.start.column);
+        size_t to = lineStarts_[static_cast<size_t>(span.end.line)] + static_cast<size_t>(span.end.column);
+        if (from >= to || to > source_.size()) return {};
+        while (balance) {
+            long depth = 0, lowest = 0;
+            char16_t quote = 0;
+            for (size_t i = from; i < to; ++i) {
+                const char16_t c = source_[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == u'\'' || c == u'"') {
+                    quote = c;
+                } else if (c == u'(') {
+                    ++depth;
+                } else if (c == u')') {
+                    lowest = std::min(lowest, --depth);
+                }
+            }
+            auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+            size_t at = lowest < 0 ? from : to;
+            if (lowest < 0) {
+                while (at > 0 && blank(source_[at - 1])) --at;
+                if (at == 0 || source_[at - 1] != u'(') break;
+                from = at - 1;
+            } else if (depth > 0) {
+                while (at < source_.size() && blank(source_[at])) ++at;
+                if (at == source_.size() || source_[at] != u')') break;
+                to = at + 1;
+            } else {
+                break;
+            }
+        }
+        std::u16string text;
+        bool blank = false;
+        for (char16_t c : source_.substr(from, to - from)) {
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == u' ') {
+                blank = !text.empty();
+                continue;
+            }
+            if (blank) text.push_back(u' ');
+            blank = false;
+            text.push_back(c);
+        }
+        return text;
+    }
+    // Gives the test at `at` the text of its condition, when it has one.
+    void conditionText(int32_t at, std::u16string text) {
+        if (text.empty()) return;
+        out_.tracePoints[static_cast<size_t>(at)].condition = static_cast<int32_t>(out_.conditionTexts.size());
+        out_.conditionTexts.push_back(std::move(text));
+    }
+    // A case of ΕΠΙΛΕΞΕ reads as the comparison it makes: «χ = 3, 5», «χ < 0».
+    std::u16string caseText(IfAST* branch) const {
+        std::u16string selector = textOf(branch->selector), items = textOf(branch->caseText);
+        if (selector.empty() || items.empty()) return {};
+        const bool comparison = items[0] == u'<' || items[0] == u'>' || items[0] == u'=' || items[0] == u'≠' ||
+                                items[0] == u'≤' || items[0] == u'≥';
+        return selector + (comparison ? u" " : u" = ") + items;
     }
     void pauseAt(AST* node) { pause(node->span.start.line); }
     int32_t constant(Value v) {
@@ -144,6 +238,7 @@ private:
                 SlotRef ref{local, slots++};
                 slots_[v] = ref;
                 row.ref = ref;
+                row.array = v->isArray();
                 if (v->isArray()) arrays.push_back({ref.slot, dimsOf(v->type)});
             }
             rows.push_back(std::move(row));
@@ -335,7 +430,14 @@ private:
             pauseAt(branch);
             visit(branch->condition);
             int32_t skip = emit({Op::JumpFalse, 0, 0, 0, 0, branch->span.start.line});
+            conditionText(skip, branch->selector ? caseText(branch) : textOf(branch->condition));
+            // A block the front end made of one statement (Ψευδογλώσσα's swap) is one row.
+            const bool oneStatement = branch->condition->span.start.line < 0;
+            const size_t from = out_.code.size();
             for (AST* s : branch->statementList) visit(s);
+            if (oneStatement)
+                for (size_t i = from; i < out_.code.size(); ++i)
+                    if (out_.code[i].op == Op::Pause) out_.tracePoints[i].sameRow = true;
             if (branch->hasNext) toEnd.push_back(emit({Op::Jump}));
             out_.code[skip].a = pc();
             for (AST* s : branch->nextList) visit(s);
@@ -349,6 +451,7 @@ private:
         pauseAt(node);
         visit(node->condition);
         int32_t exit = emit({Op::JumpFalse, 0, 0, 0, 0, node->span.start.line});
+        conditionText(exit, textOf(node->condition));
         for (AST* s : node->statementList) visit(s);
         pause(node->closingLine);
         emit({Op::Jump, 0, top});
@@ -363,7 +466,7 @@ private:
         int32_t line = node->condition->span.start.line;
         pause(line);
         visit(node->condition);
-        emit({Op::JumpFalse, 0, top, 0, 0, line});
+        conditionText(emit({Op::JumpFalse, 0, top, 0, 0, line}), textOf(node->condition));
     }
 
     void visitFor(ForAST* node) override {
@@ -376,13 +479,21 @@ private:
         visit(node->step);
         uint8_t flags = static_cast<uint8_t>((ref.local ? kCounterLocal : 0) | (tempsLocal() ? kTempsLocal : 0) |
                                              (counter->type == Type::real() ? kRealCounter : 0));
-        emit({Op::ForInit, flags, ref.slot, temps, site(u"", node->step->span)});
+        // The counter's first value and each next one belong to the row of the loop's test.
+        const int32_t line = node->span.start.line;
+        out_.tracePoints[static_cast<size_t>(emit({Op::ForInit, flags, ref.slot, temps, site(u"", node->step->span)}))]
+            .line = line;
         int32_t top = pc();
         pauseAt(node);
-        int32_t test = emit({Op::ForTest, flags, ref.slot, temps, 0, node->span.start.line});
+        int32_t test = emit({Op::ForTest, flags, ref.slot, temps, 0, line});
+        const std::u16string counterName = static_cast<VariableAST*>(node->counter)->name, end = textOf(node->endValue);
+        if (!end.empty()) {
+            conditionText(test, counterName + u" <= " + end);
+            out_.conditionTexts.push_back(counterName + u" >= " + end);
+        }
         for (AST* s : node->statementList) visit(s);
         pause(node->closingLine);
-        emit({Op::ForIncr, flags, ref.slot, temps, top});
+        out_.tracePoints[static_cast<size_t>(emit({Op::ForIncr, flags, ref.slot, temps, top}))].line = line;
         out_.code[test].c = pc();
         pause(node->closingLine);
     }
@@ -488,6 +599,9 @@ private:
 
     CheckedProgram& program_;
     CompiledProgram& out_;
+    std::u16string_view source_;
+    std::vector<size_t> lineStarts_;
+    int32_t line_ = -1;  // of the statement being compiled
     SymbolScope* programScope_ = nullptr;
     SymbolScope* scope_ = nullptr;
     Subprogram* sub_ = nullptr;
@@ -497,10 +611,10 @@ private:
 
 }  // namespace
 
-CompiledProgram compileProgram(CheckedProgram& program) {
+CompiledProgram compileProgram(CheckedProgram& program, std::u16string_view source) {
     CompiledProgram out;
     out.lines = program.tree.lineCount;
-    Compiler(program, out).compile(program.tree.root->span.start.line);
+    Compiler(program, out, source).compile(program.tree.root->span.start.line);
     return out;
 }
 

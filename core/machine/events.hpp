@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -103,6 +104,23 @@ struct SliceEvent {};
 
 struct DoneEvent {};
 
+// One row of the trace table: a statement that assigned, tested a condition or wrote, with the
+// values it gave (column name and printed value), its condition («α < 3: ΑΛΗΘΗΣ») and the text
+// it wrote.
+struct TraceRow {
+    int line = -1;  // 0-based
+    std::vector<std::pair<std::u16string, std::u16string>> cells;
+    std::optional<std::u16string> condition;
+    std::optional<std::u16string> output;
+};
+
+// Rows of the trace table finished since the previous one, before the event that follows them.
+struct TraceEvent {
+    std::optional<std::vector<std::u16string>> columns;  // the variable columns, when they changed
+    std::vector<TraceRow> rows;
+    bool cut = false;  // the row limit was reached: no row comes after these
+};
+
 struct ErrorEvent {
     std::u16string message;
     // Absent for faults that carry no position; line and column -1 for an empty one (input
@@ -110,7 +128,8 @@ struct ErrorEvent {
     std::optional<Point> at;
 };
 
-using Event = std::variant<WriteEvent, ReadEvent, PausedEvent, ConditionEvent, SliceEvent, DoneEvent, ErrorEvent>;
+using Event =
+    std::variant<WriteEvent, ReadEvent, PausedEvent, ConditionEvent, SliceEvent, DoneEvent, ErrorEvent, TraceEvent>;
 
 inline ErrorEvent errorEvent(const VEXError& e) {
     if (e.isPlain()) return ErrorEvent{e.message(), std::nullopt};

@@ -73,7 +73,7 @@ void Machine::selectCode() {
         for (Frame& f : frames_) move(f.returnPc, filtered_->toFull);
         filtered_.reset();
     }
-    if (mode_ != StepMode::Run) return;
+    if (mode_ != StepMode::Run || tracing_) return;
     filtered_ = filterCode();
     move(pc_, filtered_->fromFull);
     for (Frame& f : frames_) move(f.returnPc, filtered_->fromFull);
@@ -105,6 +105,147 @@ std::unique_ptr<Machine::Filtered> Machine::filterCode() const {
     }
     for (const Subprogram& sub : p_.subprograms) f->entries.push_back(f->fromFull[static_cast<size_t>(sub.entry)]);
     return f;
+}
+
+void Machine::recordTrace() {
+    if (trace_) return;
+    trace_ = std::make_unique<TraceRecorder>(p_, decimals_);
+    tracedCode_ = p_.code;
+    for (size_t pc = 0; pc < tracedCode_.size(); ++pc) {
+        Instr& in = tracedCode_[pc];
+        switch (in.op) {
+#define VEX_TRACED(name) \
+    case Op::name: in.op = Op::T##name; break;
+            VEX_TRACED(Pause) VEX_TRACED(StoreG) VEX_TRACED(StoreL) VEX_TRACED(ArrStore)
+            VEX_TRACED(ReadStoreG) VEX_TRACED(ReadStoreL) VEX_TRACED(ReadStoreElem)
+            VEX_TRACED(CopyBackG) VEX_TRACED(CopyBackL) VEX_TRACED(CopyBackElem) VEX_TRACED(BindParams)
+            VEX_TRACED(ForInit) VEX_TRACED(ForTest) VEX_TRACED(ForIncr) VEX_TRACED(Write)
+#undef VEX_TRACED
+            case Op::JumpFalse:
+            case Op::JumpTrue:
+                if (p_.tracePoints[pc].condition >= 0) in.op = in.op == Op::JumpFalse ? Op::TJumpFalse : Op::TJumpTrue;
+                break;
+            default: break;
+        }
+    }
+    tracing_ = true;
+    selectCode();
+}
+
+namespace {
+
+// The indices of an element access as the machine will check them (the top `count` values of
+// the stack, or the one carried by the instruction), 0-based; false when one is out of range,
+// which the machine is about to refuse.
+bool peekIndices(const ArrayInfo& info, const Value* top, const Value* carried, std::vector<int64_t>& out) {
+    const size_t count = info.dims.size();
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Value& v = carried ? *carried : *(top - static_cast<std::ptrdiff_t>(count - 1 - i));
+        const double index = v.number();
+        if (!(index >= 1) || !(index <= static_cast<double>(info.dims[i]))) return false;
+        out[i] = static_cast<int64_t>(index) - 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Machine::traceBefore(int32_t pc) {
+    const Instr& in = tracedCode_[static_cast<size_t>(pc)];
+    const TracePoint& point = p_.tracePoints[static_cast<size_t>(pc)];
+    if (in.op == Op::TPause) {
+        if (trace_->cut()) return false;
+        if (!point.sameRow) trace_->mark(in.a);
+        return true;
+    }
+    TraceRow* row = trace_->row(point.line);
+    if (!row) return true;
+    const int32_t sub = frames_.back().sub;
+    auto widened = [](const Value& v, bool widen) { return widen ? v.promotedToReal() : v; };
+    std::vector<int64_t> at;
+    switch (in.op) {
+        case Op::TStoreG:
+        case Op::TStoreL:
+            trace_->scalar(*row, sub, {in.op == Op::TStoreL, in.a}, widened(stack_.back(), in.flag & kWiden));
+            break;
+        case Op::TReadStoreG:
+        case Op::TReadStoreL:
+            trace_->scalar(*row, sub, {in.op == Op::TReadStoreL, in.a},
+                           widened(readBuffer_[static_cast<size_t>(in.b)], in.flag & kWiden));
+            break;
+        case Op::TCopyBackG:
+        case Op::TCopyBackL: {
+            const Value& v = copyBack_[copyBackFrames_.back() + static_cast<size_t>(in.b)];
+            const bool local = in.op == Op::TCopyBackL;
+            trace_->scalar(*row, sub, {local, in.a}, widened(v, in.flag & kWiden && !v.empty()), &slot(local, in.a));
+            break;
+        }
+        case Op::TArrStore:
+        case Op::TReadStoreElem:
+        case Op::TCopyBackElem: {
+            const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+            const bool carried = in.op == Op::TArrStore && in.flag != kOnStack;
+            if (!peekIndices(info, &stack_.back(), carried ? &right(in) : nullptr, at)) break;
+            const size_t below = carried ? 0 : info.dims.size();
+            const Value& v = in.op == Op::TArrStore    ? stack_[stack_.size() - 1 - below]
+                             : in.op == Op::TReadStoreElem ? readBuffer_[static_cast<size_t>(in.b)]
+                                                         : copyBack_[copyBackFrames_.back() + static_cast<size_t>(in.b)];
+            if (!v.empty()) trace_->element(*row, sub, info.ref, at, widened(v, info.realComponent));
+            break;
+        }
+        case Op::TBindParams: {
+            const Subprogram& callee = p_.subprograms[static_cast<size_t>(in.a)];
+            const size_t first = stack_.size() - callee.params.size();
+            for (size_t i = 0; i < callee.params.size(); ++i) {
+                const Value& arg = stack_[first + i];
+                // An array's elements are shown where they change, not copied in at every call.
+                if (!arg.empty() && !arg.isArray())
+                    trace_->scalar(*row, in.a, {true, callee.params[i]}, widened(arg, callee.paramReal[i]));
+            }
+            break;
+        }
+        case Op::TJumpFalse:
+        case Op::TJumpTrue: trace_->condition(*row, point.condition, stack_.back().isTrue()); break;
+        case Op::TForInit: {
+            const Value& start = stack_[stack_.size() - 3];
+            trace_->scalar(*row, sub, {(in.flag & kCounterLocal) != 0, in.a}, widened(start, in.flag & kRealCounter));
+            trace_->holdForMark();
+            break;
+        }
+        case Op::TForIncr: {
+            const Value& counter = slot(in.flag & kCounterLocal, in.a);
+            const Value& step = slot(in.flag & kTempsLocal, in.b + 1);
+            trace_->scalar(*row, sub, {(in.flag & kCounterLocal) != 0, in.a},
+                           makeNumber((in.flag & kRealCounter) || counter.isReal() || step.isReal(),
+                                      counter.number() + step.number()));
+            trace_->holdForMark();
+            break;
+        }
+        case Op::TForTest: {
+            const double counter = slot(in.flag & kCounterLocal, in.a).number();
+            const double end = slot(in.flag & kTempsLocal, in.b).number();
+            const bool ascending = slot(in.flag & kTempsLocal, in.b + 1).number() > 0;
+            if (point.condition >= 0)
+                trace_->condition(*row, point.condition + (ascending ? 0 : 1), ascending ? counter <= end : counter >= end);
+            break;
+        }
+        case Op::TWrite: {
+            const WriteInfo& info = p_.writes[static_cast<size_t>(in.b)];
+            const size_t n = static_cast<size_t>(in.a);
+            const Value* items = stack_.data() + stack_.size() - n;
+            if (!info.results) {
+                row->output = displayWriteText(writeLine(items, n, decimals_));
+            } else if (n > 0) {
+                std::u16string text = resultsHeader().text;
+                for (size_t i = 0; i < n; ++i) text += u"\n" + resultsRow(info.names[i], outputText(items[i], decimals_)).text;
+                row->output = std::move(text);
+            }
+            break;
+        }
+        default: break;
+    }
+    return true;
 }
 
 void Machine::makeArrays(const std::vector<ArrayInit>& arrays, bool local) {
@@ -157,6 +298,8 @@ void Machine::unassigned(int32_t site) {
 void Machine::resume(StepMode mode) {
     if (paused_) {
         paused_ = false;
+        if (givenAtPause_) trace_->endRow();
+        givenAtPause_ = false;
         ++pc_;  // go on after the pause point shown, whatever the new mode says about it
     }
     setMode(mode, pauseDepth_);
@@ -178,6 +321,7 @@ RunState Machine::state() const {
 void Machine::raise(const std::u16string& message, const Span& span) { throw VEXError(span, message); }
 
 void Machine::emit(Event e) {
+    if (trace_ && trace_->pending()) events_.push_back(trace_->take());
     if (pendingCondition_ && !std::holds_alternative<ConditionEvent>(e)) {
         pendingCondition_ = false;
         events_.push_back(ConditionEvent{conditionLine_, conditionValue_});
@@ -201,6 +345,7 @@ Event Machine::next(uint64_t fuel) {
             execute(fuel == 0 ? std::numeric_limits<uint64_t>::max() : fuel);
         } catch (const VEXError& e) {
             finished_ = true;
+            if (trace_) trace_->finish();  // the failing statement's row holds what it gave
             emit(errorEvent(e));
         }
     }
@@ -470,11 +615,18 @@ ValueEdit Machine::setValue(size_t frame, const std::u16string& name, const std:
         return {e.message(), {}};
     }
     std::u16string shown = shownValue(value);
+    // The trace table shows the values given at a pause in a row of the paused line, before its
+    // statement's (closed when the run goes on).
+    TraceRow* traced = nullptr;
     if (!array) {
+        if (trace_ && (traced = trace_->row(pauseLine_))) trace_->scalar(*traced, f.sub, row->ref, value);
+        givenAtPause_ = givenAtPause_ || traced;
         target = std::move(value);
         return {{}, std::move(shown)};
     }
     if (!array->put(at.data(), value)) return {budgetMessage(), {}};
+    if (trace_ && (traced = trace_->row(pauseLine_))) trace_->element(*traced, f.sub, row->ref, at, value);
+    givenAtPause_ = givenAtPause_ || traced;
     // The pupil sees the new value now: the next pause showing this scope's row marks only what
     // the run changes. Pauses show a scope's innermost activation.
     const bool innermost = std::none_of(frames_.begin() + static_cast<std::ptrdiff_t>(frame) + 1, frames_.end(),
@@ -484,7 +636,7 @@ ValueEdit Machine::setValue(size_t frame, const std::u16string& name, const std:
 }
 
 void Machine::execute(uint64_t fuel) {
-    const Instr* code = filtered_ ? filtered_->code.data() : p_.code.data();
+    const Instr* code = filtered_ ? filtered_->code.data() : tracing_ ? tracedCode_.data() : p_.code.data();
     int32_t pc = pc_;  // kept in a register; written back whenever the run stops
     auto pop = [&]() __attribute__((always_inline)) {
         Value v = std::move(stack_.back());
@@ -511,10 +663,12 @@ void Machine::execute(uint64_t fuel) {
     };
 next:
     ip = &code[pc];
+dispatch:
     goto* handlers[static_cast<size_t>(ip->op)];
 #else
 next:
     ip = &code[pc];
+dispatch:
     switch (ip->op) {
 #define VEX_OPCODE_CASE(name) \
     case Op::name: goto L_##name;
@@ -712,6 +866,7 @@ next:
                 }
                 paused_ = true;
                 pauseDepth_ = depth;
+                pauseLine_ = ip->a;
                 const bool breakpoint =
                     static_cast<size_t>(ip->a) < breakpoints_.size() && breakpoints_[static_cast<size_t>(ip->a)];
                 emit(PausedEvent{ip->a, depth, breakpoint, snapshot(frames_.size() - 1, true), frameChain(ip->a)});
@@ -912,7 +1067,37 @@ next:
                 const ErrorInfo& e = p_.errors[static_cast<size_t>(ip->a)];
                 raise(e.message, e.span);
             }
+            L_TPause:
+            L_TStoreG:
+            L_TStoreL:
+            L_TArrStore:
+            L_TReadStoreG:
+            L_TReadStoreL:
+            L_TReadStoreElem:
+            L_TCopyBackG:
+            L_TCopyBackL:
+            L_TCopyBackElem:
+            L_TBindParams:
+            L_TJumpFalse:
+            L_TJumpTrue:
+            L_TForInit:
+            L_TForTest:
+            L_TForIncr:
+            L_TWrite:
+                // The traced twin records, then its plain original at the same position runs.
+                if (!traceBefore(pc)) {
+                    // The table is full: the run goes on in the plain code.
+                    tracing_ = false;
+                    pc_ = pc;
+                    selectCode();
+                    pc = pc_;
+                    code = filtered_ ? filtered_->code.data() : p_.code.data();
+                    DISPATCH();
+                }
+                ip = &p_.code[static_cast<size_t>(pc)];
+                goto dispatch;
             L_Halt: {
+                if (trace_) trace_->finish();
                 finished_ = true;
                 emit(DoneEvent{});
                 pc_ = pc;

@@ -11,6 +11,7 @@
 #include "machine/events.hpp"
 #include "machine/program.hpp"
 #include "machine/snapshot_memory.hpp"
+#include "machine/trace.hpp"
 #include "values/array.hpp"
 
 namespace vex {
@@ -51,6 +52,9 @@ public:
     // From now on a pause lists only the array elements changed since the previous pause that
     // showed the same row (SnapshotRow::changesOnly).
     void reportArrayChanges() { memory_ = std::make_unique<SnapshotMemory>(); }
+    // From now on the run records its trace table (TraceEvent batches before the events that
+    // follow them), until the table is cut.
+    void recordTrace();
     // At a pause, the whole printed value of a variable of one activation of the chain (the
     // innermost by default), or of an element of one of its arrays (1-based indices); nothing for
     // an unassigned or unknown one. Pauses send long texts shortened, and the page asks for the
@@ -91,6 +95,9 @@ private:
     std::vector<FrameInfo> frameChain(int line) const;
     void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
     void selectCode();
+    // Records what the traced instruction at `pc` gives, before its plain twin runs; false once
+    // the table is cut, at a statement's start, where the run leaves the traced code.
+    bool traceBefore(int32_t pc);
     bool write(const Instr& in);
     const Value& right(const Instr& in);
     // The value of a snapshot row in one activation.
@@ -139,6 +146,8 @@ private:
     std::vector<uint8_t> breakpoints_;
     bool paused_ = false;
     int pauseDepth_ = -1;  // of the pause shown, or the last one
+    int pauseLine_ = -1;
+    bool givenAtPause_ = false;  // the trace table's row of values given at this pause is open
 
     std::optional<std::u16string> answer_;
     bool waitingInput_ = false;
@@ -160,6 +169,12 @@ private:
     };
     std::unique_ptr<Filtered> filtered_;  // null: running the full code
     std::unique_ptr<Filtered> filterCode() const;
+
+    // While the trace table records, the machine runs a copy of the full code whose storing,
+    // testing and writing instructions and pause points are replaced by their traced twins.
+    std::unique_ptr<TraceRecorder> trace_;
+    std::vector<Instr> tracedCode_;
+    bool tracing_ = false;
 };
 
 }  // namespace vex

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scopes/scope.hpp"
@@ -56,7 +57,15 @@ namespace vex {
     X(ForTest)       /* counter against the end in the step's direction; report at d; else pc = c*/\
     X(ForIncr)       /* counter = counter + step; pc = c (the loop's test) */                      \
     X(Raise)         /* raise errors[a] */                                                         \
-    X(Halt)
+    X(Halt)                                                                                        \
+    /* The traced twins: what their plain instruction does, then a row of the trace table. */    \
+    /* The traced code has one of them wherever the plain code has the original, so that a */    \
+    /* position means the same in both. */                                                        \
+    X(TPause)        /* a statement starts: the row of the previous one is complete */            \
+    X(TStoreG) X(TStoreL) X(TArrStore)                                                             \
+    X(TReadStoreG) X(TReadStoreL) X(TReadStoreElem)                                                \
+    X(TCopyBackG) X(TCopyBackL) X(TCopyBackElem)                                                   \
+    X(TBindParams) X(TJumpFalse) X(TJumpTrue) X(TForInit) X(TForTest) X(TForIncr) X(TWrite)
 
 enum class Op : uint8_t {
 #define VEX_OPCODE_ENUM(name) name,
@@ -133,6 +142,7 @@ struct CallInfo {
 struct SnapshotSlot {
     std::u16string name;
     bool constant = false;
+    bool array = false;
     Value value;
     SlotRef ref;
     ReadTarget type = ReadTarget::String;
@@ -157,8 +167,19 @@ struct Subprogram {
     std::vector<SnapshotSlot> rows;
 };
 
+// What the trace table needs of an instruction: the line of the statement it belongs to, for a
+// tested condition its text (conditionTexts; a ΓΙΑ loop's test has two, ascending and
+// descending), and for a pause point whether it starts a row.
+struct TracePoint {
+    int32_t line = -1;
+    int32_t condition = -1;
+    bool sameRow = false;  // a pause point inside a statement: its row goes on
+};
+
 struct CompiledProgram {
     std::vector<Instr> code;
+    std::vector<TracePoint> tracePoints;  // one per instruction
+    std::vector<std::u16string> conditionTexts;
     std::vector<Value> constants;
     std::vector<ErrorInfo> errors;
     std::vector<SiteInfo> sites;
@@ -177,7 +198,8 @@ struct CompiledProgram {
 
 struct CheckedProgram;
 
-// Compiles a checked tree, with the pause before the run at the program's header line.
-CompiledProgram compileProgram(CheckedProgram& program);
+// Compiles a checked tree, with the pause before the run at the program's header line. The
+// conditions' texts are taken from `source`, the text the tree was parsed from.
+CompiledProgram compileProgram(CheckedProgram& program, std::u16string_view source = {});
 
 }  // namespace vex

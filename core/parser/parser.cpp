@@ -347,14 +347,19 @@ AST* Parser::selectStatement() {
     do {
         Token keyword = current_;
         eat(TokenKind::Case, u"Περίμενα ΠΕΡΙΠΤΩΣΗ μέσα στη δομή επιλογής");
+        const Point caseStart = current_.span.start;
         std::vector<AST*> items = commaList([&] { return selectCase(selector); }, TokenKind::NewLine,
                                             u"Περίμενα συνθήκη μετά το κόμμα στην εντολή ΕΠΙΛΕΞΕ");
+        const Span caseText{caseStart, previous_.span.end};
         nl(items.size() == 1 ? u"Περίμενα νέα γραμμή μετά από την περίπτωση δομής επιλογής"
                              : u"Περίμενα νέα γραμμή μετά από τις περιπτώσεις δομής επιλογής");
         std::vector<AST*> body = statementList();
         AST* condition = items.back();
         for (size_t i = items.size() - 1; i-- > 0;) condition = guardHeight(tree_.make<OrAST>(items[i], condition));
-        branches.push_back(static_cast<IfAST*>(tree_.make<IfAST>(condition, std::move(body))->at(keyword.span)));
+        auto* branch = static_cast<IfAST*>(tree_.make<IfAST>(condition, std::move(body))->at(keyword.span));
+        branch->selector = selector;
+        branch->caseText = caseText;
+        branches.push_back(branch);
     } while (at(TokenKind::Case) && peek().kind != TokenKind::Else);
     std::vector<AST*> defaultStatements;
     bool hasDefault = false;

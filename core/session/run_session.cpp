@@ -25,11 +25,13 @@ RunSession::RunSession(RunOptions options) : run_(std::make_unique<Run>(options.
     try {
         if (!validDecimals(options.decimals))
             throw VEXError::plain(u"Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.");
-        run_->program = parseAndAnalyse(normaliseSource(options.code), options.mode, run_->random);
-        auto compiled = std::make_shared<CompiledProgram>(compileProgram(*run_->program));
+        const std::u16string source = normaliseSource(options.code);
+        run_->program = parseAndAnalyse(source, options.mode, run_->random);
+        auto compiled = std::make_shared<CompiledProgram>(compileProgram(*run_->program, source));
         run_->machine = std::make_unique<Machine>(std::move(compiled), options.decimals, options.conditions, run_->random);
         run_->machine->setBreakpoints(options.breakpoints);
         if (options.arrayChanges) run_->machine->reportArrayChanges();
+        if (options.trace) run_->machine->recordTrace();
         run_->machine->resume(options.debug ? StepMode::Into : StepMode::Run);
     } catch (const VEXError& e) {
         run_->early = errorEvent(e);
@@ -200,6 +202,39 @@ std::string eventToJson(const Event& event) {
                 out += "\"slice\"";
             } else if constexpr (std::is_same_v<T, DoneEvent>) {
                 out += "\"done\"";
+            } else if constexpr (std::is_same_v<T, TraceEvent>) {
+                out += "\"trace\"";
+                if (e.columns) {
+                    field(out, "columns");
+                    out.push_back('[');
+                    for (size_t i = 0; i < e.columns->size(); ++i) {
+                        if (i) out.push_back(',');
+                        jsonString(out, (*e.columns)[i]);
+                    }
+                    out.push_back(']');
+                }
+                field(out, "rows");
+                out.push_back('[');
+                for (size_t r = 0; r < e.rows.size(); ++r) {
+                    const TraceRow& row = e.rows[r];
+                    out += r ? ",{\"line\":" : "{\"line\":";
+                    out += std::to_string(row.line);
+                    field(out, "cells");
+                    out.push_back('[');
+                    for (size_t i = 0; i < row.cells.size(); ++i) {
+                        out += i ? ",[" : "[";
+                        jsonString(out, row.cells[i].first);
+                        out.push_back(',');
+                        jsonString(out, row.cells[i].second);
+                        out.push_back(']');
+                    }
+                    out.push_back(']');
+                    if (row.condition) text("condition", *row.condition);
+                    if (row.output) text("output", *row.output);
+                    out.push_back('}');
+                }
+                out.push_back(']');
+                if (e.cut) boolean("cut", true);
             } else {
                 out += "\"error\"";
                 text("message", e.message);

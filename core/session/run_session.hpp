@@ -24,6 +24,8 @@ struct RunOptions {
     // Pauses list only the array elements changed since the previous pause showing the same row
     // (a driver that keeps the rows it was sent, like the workbench's worker).
     bool arrayChanges = false;
+    // Record the trace table: TraceEvent batches come before the events that follow them.
+    bool trace = false;
 };
 
 // One run: normalises, parses, checks and compiles the code, then yields its events one at a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/machine.hpp"
+#include "machine/trace.hpp"
 #include "session/run_session.hpp"
 #include "text/utf.hpp"
 
@@ -165,6 +166,44 @@ TEST(ValueEdit, TheRunGoesOnWithTheNewValue) {
     // The counter too: the loop ends after this pass.
     EXPECT_TRUE(session.setValue(0, u"ι", {}, u"3").done());
     EXPECT_EQ(finish(session), "102 25.5\n");
+}
+
+TEST(ValueEdit, TheTraceTableShowsTheValueGivenInARowOfItsOwn) {
+    RunOptions options;
+    options.code =
+        u"ΠΡΟΓΡΑΜΜΑ Ίχνος\n"                // 1
+        u"ΜΕΤΑΒΛΗΤΕΣ\n"                     // 2
+        u"  ΑΚΕΡΑΙΕΣ: σ, Α[2]\n"            // 3
+        u"ΑΡΧΗ\n"                           // 4
+        u"  σ <- 1\n"                       // 5
+        u"  σ <- σ + 1\n"                   // 6
+        u"  ΓΡΑΨΕ σ, Α[2]\n"                // 7
+        u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";            // 8
+    options.debug = true;
+    options.trace = true;
+    RunSession session(options);
+    TraceTable table;
+    for (int guard = 0; guard < 1000; ++guard) {
+        Event event = session.next();
+        if (auto* e = std::get_if<TraceEvent>(&event)) {
+            table.add(std::move(*e));
+        } else if (const auto* e = std::get_if<PausedEvent>(&event)) {
+            // Before line 6 the pupil gives σ and Α[2] values; line 6 then adds to the new σ.
+            if (e->line == 5) {
+                EXPECT_TRUE(session.setValue(0, u"σ", {}, u"40").done());
+                EXPECT_TRUE(session.setValue(0, u"Α", {2}, u"7").done());
+            }
+            session.resume(StepMode::Into);
+        } else if (std::holds_alternative<DoneEvent>(event) || std::holds_alternative<ErrorEvent>(event)) {
+            break;
+        }
+    }
+    EXPECT_EQ(traceCsv(table),
+              "\xEF\xBB\xBF" "Γραμμή,σ,Α[2],Συνθήκη,Έξοδος\r\n"
+              "5,1,,,\r\n"
+              "6,40,7,,\r\n"
+              "6,41,,,\r\n"
+              "7,,,,41 7\r\n");
 }
 
 TEST(ValueEdit, AnOuterActivationIsEditedAsChosen) {

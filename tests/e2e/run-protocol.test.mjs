@@ -511,3 +511,83 @@ describe('the page stays in charge', () => {
         }
     });
 });
+
+describe('the trace table', () => {
+    const loop = [
+        'ΠΡΟΓΡΑΜΜΑ Πίνακας', //          0
+        'ΜΕΤΑΒΛΗΤΕΣ', //                 1
+        '  ΑΚΕΡΑΙΕΣ: ι, σ, Α[2]', //     2
+        'ΑΡΧΗ', //                       3
+        '  σ <- 0', //                   4
+        '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 2', //      5
+        '    σ <- σ + ι', //             6
+        '    Α[ι] <- σ', //              7
+        '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ', //         8
+        "  ΓΡΑΨΕ 'σ =', σ", //           9
+        'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', //         10
+    ].join('\n');
+    const rows = [
+        { line: 4, cells: [['σ', '0']] },
+        { line: 5, cells: [['ι', '1']], condition: 'ι <= 2: ΑΛΗΘΗΣ' },
+        { line: 6, cells: [['σ', '1']] },
+        { line: 7, cells: [['Α[1]', '1']] },
+        { line: 5, cells: [['ι', '2']], condition: 'ι <= 2: ΑΛΗΘΗΣ' },
+        { line: 6, cells: [['σ', '3']] },
+        { line: 7, cells: [['Α[2]', '3']] },
+        { line: 5, cells: [['ι', '3']], condition: 'ι <= 2: ΨΕΥΔΗΣ' },
+        { line: 9, cells: [], output: 'σ =3' },
+    ];
+    const traces = (log) => log.filter((e) => e.type === 'trace');
+
+    test('a traced run streams its columns and rows before the end; an untraced one sends none', async () => {
+        const run = await ended(await start(request(loop, { trace: true })));
+        const sent = traces(run.log);
+        assert.ok(sent[0].columns, 'the first message names the columns');
+        assert.deepEqual(sent.flatMap((t) => t.rows), rows);
+        // The whole list, with each element's column where its array is declared.
+        assert.deepEqual(sent.findLast((t) => t.columns).columns, ['ι', 'σ', 'Α[1]', 'Α[2]']);
+        assert.ok(sent.every((t) => !t.cut));
+        assert.ok(run.log.indexOf(sent.at(-1)) < run.log.findIndex((e) => e.type === 'done'));
+
+        const plain = await ended(await start(request(loop)));
+        assert.deepEqual(traces(plain.log), []);
+    });
+
+    test('stepping fills the table: each pause comes after the rows of the statements before it', async () => {
+        const id = await start(request(loop, { trace: true, debug: true }));
+        for (let n = 1; ; n++) {
+            const run = await until(id, pausedCount(n));
+            if (run.ended) {
+                assert.deepEqual(traces(run.log).flatMap((t) => t.rows), rows);
+                break;
+            }
+            const pause = pauses(run).at(-1);
+            if (n === 1) assert.deepEqual(traces(run.log)[0].columns, ['ι', 'σ'], 'the columns before any element is given');
+            const before = traces(run.log.slice(0, run.log.indexOf(pause))).flatMap((t) => t.rows);
+            // At the second ι <- σ (line 7) the rows up to the σ that came before it are there.
+            if (pause.line === 7 && before.some((r) => r.line === 7)) assert.deepEqual(before, rows.slice(0, 6));
+            await control(id, 'resume', 'into', pause.depth);
+        }
+    });
+
+    test('a long run is cut at 10 000 rows, sent in batches, and goes on to its end', async () => {
+        const code = [
+            'ΠΡΟΓΡΑΜΜΑ Μακρύ',
+            'ΜΕΤΑΒΛΗΤΕΣ',
+            '  ΑΚΕΡΑΙΕΣ: ι, σ',
+            'ΑΡΧΗ',
+            '  σ <- 0',
+            '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 100000',
+            '    σ <- σ + ι',
+            '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
+            '  ΓΡΑΨΕ σ',
+            'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+        ].join('\n');
+        const run = await ended(await start(request(code, { trace: true })));
+        const sent = traces(run.log);
+        assert.equal(sent.flatMap((t) => t.rows).length, 10000);
+        assert.deepEqual(sent.filter((t) => t.cut).map((t) => sent.indexOf(t)), [sent.length - 1]);
+        assert.ok(sent.length < 100, `${sent.length} trace messages for 10 000 rows`);
+        assert.deepEqual(flatten(run.log).filter((e) => e.type === 'write'), [{ type: 'write', text: '5000050000' }]);
+    });
+});

@@ -67,6 +67,9 @@ const harness = {
                 record({ type: 'error', ...e });
                 finish();
             },
+            trace(batch) {
+                record({ type: 'trace', ...batch });
+            },
             failure(description) {
                 record({ type: 'failure', description });
                 finish();
