@@ -56,13 +56,38 @@ namespace vex {
     X(ForTest)       /* counter against the end in the step's direction; report at d; else pc = c*/\
     X(ForIncr)       /* counter = counter + step; pc = c (the loop's test) */                      \
     X(Raise)         /* raise errors[a] */                                                         \
-    X(Halt)
+    X(Halt)                                                                                        \
+    /* Made by the machine in the code it runs without stepping, never by the compiler: each */  \
+    /* takes the place of the first of two instructions and does the work of both; the second */ \
+    /* stays in place. */                                                                         \
+    X(EqJump) X(NeJump) X(LtJump) X(GtJump) X(LeJump) X(GeJump)  /* compare, then the JumpFalse */ \
+                     /* (c = 0) or JumpTrue (c = 1) right after it, with its report */           \
+    X(ForLoop)       /* ForIncr, then the ForTest it goes back to, with its report */
 
 enum class Op : uint8_t {
 #define VEX_OPCODE_ENUM(name) name,
     VEX_OPCODES(VEX_OPCODE_ENUM)
 #undef VEX_OPCODE_ENUM
 };
+
+// The instructions a traced run watches: those that store a variable (a slot, an element, a
+// read or a copy-back), those that test a condition the run may report, and those that write.
+constexpr bool storesVariable(Op op) {
+    switch (op) {
+        case Op::StoreG: case Op::StoreL: case Op::ArrStore: case Op::ReadStoreG: case Op::ReadStoreL:
+        case Op::ReadStoreElem: case Op::CopyBackG: case Op::CopyBackL: case Op::CopyBackElem:
+        case Op::ForInit: case Op::ForIncr: case Op::ForLoop: return true;
+        default: return false;
+    }
+}
+constexpr bool testsCondition(Op op) {
+    switch (op) {
+        case Op::JumpFalse: case Op::JumpTrue: case Op::ForTest: case Op::ForLoop:
+        case Op::EqJump: case Op::NeJump: case Op::LtJump: case Op::GtJump: case Op::LeJump: case Op::GeJump: return true;
+        default: return false;
+    }
+}
+constexpr bool writesOutput(Op op) { return op == Op::Write; }
 
 // Where a binary operation finds its right operand (the flag byte).
 enum Operand : uint8_t { kOnStack = 0, kConstant = 1, kGlobal = 2, kLocal = 3 };
