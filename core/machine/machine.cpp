@@ -116,7 +116,7 @@ void Machine::growLocals() {
 }
 
 // Leaves the innermost activation: its slots go back empty to the growing area.
-void Machine::popFrame() {
+VEX_INLINE void Machine::popFrame() {
     const size_t base = frames_.back().base;
     for (size_t i = base; i < localTop_; ++i) locals_[i] = Value();
     localTop_ = base;
@@ -134,10 +134,28 @@ void Machine::fuse(std::vector<Instr>& code) {
         if (in.op >= Op::Eq && in.op <= Op::Ge && next && (next->op == Op::JumpFalse || next->op == Op::JumpTrue)) {
             in.op = static_cast<Op>(static_cast<int>(Op::EqJump) + static_cast<int>(in.op) - static_cast<int>(Op::Eq));
             in.c = next->op == Op::JumpTrue;
+        } else if (in.op >= Op::Add && in.op <= Op::Mod && in.op != Op::Pow && next &&
+                   (next->op == Op::StoreG || next->op == Op::StoreL)) {
+            static constexpr Op kStored[] = {Op::AddStore, Op::SubStore, Op::MulStore, Op::Halt,
+                                             Op::DivStore, Op::IDivStore, Op::ModStore};
+            in.op = kStored[static_cast<int>(in.op) - static_cast<int>(Op::Add)];
         } else if (in.op == Op::ForIncr) {
             const Instr& test = code[static_cast<size_t>(in.c)];
             if (test.op == Op::ForTest && test.a == in.a && test.b == in.b && test.flag == in.flag) in.op = Op::ForLoop;
         }
+    }
+    // A load before an addition, subtraction or multiplication that carries its right operand;
+    // the operation (or its store form) stays next for its operand and site.
+    for (size_t i = 0; i + 1 < code.size(); ++i) {
+        Instr& in = code[i];
+        const Instr& next = code[i + 1];
+        if ((in.op != Op::LoadG && in.op != Op::LoadL) || next.flag == kOnStack) continue;
+        const bool local = in.op == Op::LoadL;
+        if (next.op == Op::Add || next.op == Op::AddStore) in.op = Op::LoadAdd;
+        else if (next.op == Op::Sub || next.op == Op::SubStore) in.op = Op::LoadSub;
+        else if (next.op == Op::Mul || next.op == Op::MulStore) in.op = Op::LoadMul;
+        else continue;
+        in.flag = local;
     }
 }
 
@@ -601,6 +619,40 @@ next:
             VEX_ARITH(Sub, Arith::Subtract)
             VEX_ARITH(Mul, Arith::Multiply)
             VEX_ARITH(Pow, Arith::Exponent)
+            // An operation whose result the StoreG or StoreL right after it takes.
+#define VEX_ARITH_STORE(name, kind)                                                              \
+    L_##name: {                                                                                  \
+        const bool fused = ip->flag != kOnStack;                                                 \
+        const Value& b = fused ? right(*ip) : stack_.back();                                     \
+        const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                                \
+        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);                               \
+        Value result = arithmetic(kind, a, b, site(ip->a).span);                                 \
+        stack_.pop_back();                                                                       \
+        if (!fused) stack_.pop_back();                                                           \
+        ip = &code[++pc];                                                                        \
+        slot(ip->op == Op::StoreL, ip->a) = ip->flag & kWiden ? result.promotedToReal() : result; \
+        ++pc;                                                                                    \
+        DISPATCH();                                                                              \
+    }
+            VEX_ARITH_STORE(AddStore, Arith::Add)
+            VEX_ARITH_STORE(SubStore, Arith::Subtract)
+            VEX_ARITH_STORE(MulStore, Arith::Multiply)
+            // A variable's value as the left operand of the operation right after it, which
+            // carries its right one (flag: 1 when the variable is local).
+#define VEX_LOAD_ARITH(name, kind)                                                               \
+    L_##name: {                                                                                  \
+        const Value& a = slot(ip->flag, ip->a);                                                  \
+        if (a.empty()) unassigned(ip->b);                                                        \
+        const Instr& op = code[pc + 1];                                                          \
+        const Value& b = right(op);                                                              \
+        if (!a.isNumber() || !b.isNumber()) textArithmetic(op.a);                                \
+        stack_.push_back(arithmetic(kind, a, b, site(op.a).span));                               \
+        pc += 2;                                                                                 \
+        DISPATCH();                                                                              \
+    }
+            VEX_LOAD_ARITH(LoadAdd, Arith::Add)
+            VEX_LOAD_ARITH(LoadSub, Arith::Subtract)
+            VEX_LOAD_ARITH(LoadMul, Arith::Multiply)
 #define VEX_DIVIDE(name, kind)                                                   \
     L_##name: {                                                                  \
         const bool fused = ip->flag != kOnStack;                                 \
@@ -616,6 +668,24 @@ next:
             VEX_DIVIDE(Div, Division::Real)
             VEX_DIVIDE(IDiv, Division::Integer)
             VEX_DIVIDE(Mod, Division::Modulo)
+#define VEX_DIVIDE_STORE(name, kind)                                                             \
+    L_##name: {                                                                                  \
+        const bool fused = ip->flag != kOnStack;                                                 \
+        const Value& b = fused ? right(*ip) : stack_.back();                                     \
+        const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                                \
+        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);                               \
+        if (b.number() == 0) throwZeroDivisor(kind, site(ip->a).span);                           \
+        Value result = divideValues(kind, a, b);                                                 \
+        stack_.pop_back();                                                                       \
+        if (!fused) stack_.pop_back();                                                           \
+        ip = &code[++pc];                                                                        \
+        slot(ip->op == Op::StoreL, ip->a) = ip->flag & kWiden ? result.promotedToReal() : result; \
+        ++pc;                                                                                    \
+        DISPATCH();                                                                              \
+    }
+            VEX_DIVIDE_STORE(DivStore, Division::Real)
+            VEX_DIVIDE_STORE(IDivStore, Division::Integer)
+            VEX_DIVIDE_STORE(ModStore, Division::Modulo)
             L_Neg:
             L_Pos: {
                 Value& a = stack_.back();

@@ -62,7 +62,11 @@ namespace vex {
     /* stays in place. */                                                                         \
     X(EqJump) X(NeJump) X(LtJump) X(GtJump) X(LeJump) X(GeJump)  /* compare, then the JumpFalse */ \
                      /* (c = 0) or JumpTrue (c = 1) right after it, with its report */           \
-    X(ForLoop)       /* ForIncr, then the ForTest it goes back to, with its report */
+    X(ForLoop)       /* ForIncr, then the ForTest it goes back to, with its report */            \
+    X(AddStore) X(SubStore) X(MulStore)  /* the operation, then the StoreG or StoreL after it */  \
+    X(DivStore) X(IDivStore) X(ModStore)                                                           \
+    X(LoadAdd) X(LoadSub) X(LoadMul)  /* LoadG/LoadL (flag: 1 local) as the left operand of */    \
+                     /* the operation after it, which carries its right one */
 
 enum class Op : uint8_t {
 #define VEX_OPCODE_ENUM(name) name,
@@ -76,7 +80,8 @@ constexpr bool storesVariable(Op op) {
     switch (op) {
         case Op::StoreG: case Op::StoreL: case Op::ArrStore: case Op::ReadStoreG: case Op::ReadStoreL:
         case Op::ReadStoreElem: case Op::CopyBackG: case Op::CopyBackL: case Op::CopyBackElem:
-        case Op::ForInit: case Op::ForIncr: case Op::ForLoop: return true;
+        case Op::ForInit: case Op::ForIncr: case Op::ForLoop: case Op::AddStore: case Op::SubStore:
+        case Op::MulStore: case Op::DivStore: case Op::IDivStore: case Op::ModStore: return true;
         default: return false;
     }
 }
