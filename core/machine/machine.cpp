@@ -882,6 +882,18 @@ next:
                     pc_ = pc;
                     return;
                 }
+                // A function's arguments go straight into its parameters when no pause point
+                // stands before its BindParams (which they skip).
+                if (sub.function && code[pc].op == Op::BindParams) {
+                    const size_t n = sub.params.size();
+                    const size_t first = stack_.size() - n;
+                    for (size_t i = 0; i < n; ++i) {
+                        Value& arg = stack_[first + i];
+                        localBase_[sub.params[i]] = sub.paramReal[i] ? arg.promotedToReal() : std::move(arg);
+                    }
+                    stack_.resize(first);
+                    ++pc;
+                }
                 DISPATCH();
             }
             L_BindParams: {
