@@ -99,6 +99,7 @@ node_modules/.package-lock.json: package.json package-lock.json
 	@npm ci --no-audit --no-fund
 
 bench: build node_modules/.package-lock.json
+	@scripts/setup bench
 	@python3 bench/run.py $(BUILD)/vex; native=$$?; $(BUILD)/vex_trace_cost bench/programs || native=1; \
 	  python3 bench/wasm.py $(BUILD)/vex && node bench/web_page.mjs \
 	  && node bench/web_aids.mjs && node bench/web_aids_browser.mjs && exit $$native

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Speed ratios of the vex command line, each measured against its reference in the same run.
 
-  - vex run on five programs against the same algorithm in CPython 3 (target: at most 0.5);
+  - vex run on five programs (loops, arrays, printing, recursive calls) against the same
+    algorithm in Debian's CPython 3 (target: at most 0.5) and in Lua 5.4 (at most 1.5);
   - vex run with breakpoints on lines that are never reached against a plain run (at most 1.1);
   - vex check on generated programs of 20 000 and 10 000 lines (linear: at most 2.2);
   - the Ψευδογλώσσα versions of the programs against their ΓΛΩΣΣΑ versions (at most 1.1;
@@ -18,6 +19,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 REPEATS = int(os.environ.get("BENCH_REPEATS", "5"))
+# Debian's own interpreters (scripts/setup bench): a python3 earlier on PATH may be a slower build.
+PYTHON = "/usr/bin/python3"
+LUA = "/usr/bin/lua5.4"
 
 
 def run_once(cmd):
@@ -34,15 +38,21 @@ def run_once(cmd):
         return usage.ru_utime + usage.ru_stime, out.read()
 
 
-def best_times(measured, reference):
-    """Best times of the two commands, run alternately so that both meet the same conditions."""
-    best = [None, None]
-    outputs = [None, None]
+def best_of(*commands):
+    """Best times and outputs of the commands, run in turn so that all meet the same conditions."""
+    best = [None] * len(commands)
+    outputs = [None] * len(commands)
     for _ in range(REPEATS):
-        for i, cmd in enumerate((measured, reference)):
+        for i, cmd in enumerate(commands):
             elapsed, outputs[i] = run_once(cmd)
             best[i] = elapsed if best[i] is None else min(best[i], elapsed)
-    return best[0], outputs[0], best[1], outputs[1]
+    return best, outputs
+
+
+def best_times(measured, reference):
+    """Best times of the two commands, run alternately."""
+    (m, r), (m_out, r_out) = best_of(measured, reference)
+    return m, m_out, r, r_out
 
 
 def generated_program(lines):
@@ -89,12 +99,17 @@ def main():
         failed |= not ok
         rows.append((name, measured, reference, ratio, target, "ok" if ok else "MISSED", note))
 
+    # Python's output unbuffered would be slow: measure it as it runs by default.
+    os.environ.pop("PYTHONUNBUFFERED", None)
     for name in ["loop", "bubble", "sieve", "fib", "matrix"]:
-        vex_time, vex_out, py_time, py_out = best_times([vex, "run", os.path.join(PROGRAMS, name + ".vex")],
-                                                        [sys.executable, os.path.join(PROGRAMS, name + ".py")])
-        if vex_out.split() != py_out.split():
-            sys.exit(f"{name}: outputs differ: vex {vex_out!r}, python {py_out!r}")
-        record(f"run {name}", vex_time, py_time, 0.5, "vs CPython")
+        program = os.path.join(PROGRAMS, name)
+        (vex_time, py_time, lua_time), (vex_out, py_out, lua_out) = best_of(
+            [vex, "run", program + ".vex"], [PYTHON, program + ".py"], [LUA, program + ".lua"])
+        for reference, out in (("python", py_out), ("lua", lua_out)):
+            if vex_out.split() != out.split():
+                sys.exit(f"{name}: outputs differ: vex {vex_out!r}, {reference} {out!r}")
+        record(f"run {name}", vex_time, py_time, 0.5, "vs CPython 3")
+        record(f"run {name}", vex_time, lua_time, 1.5, "vs Lua 5.4")
 
     for name in ["loop", "bubble", "sieve", "matrix"]:
         pseudo, pseudo_out, glossa, glossa_out = best_times([vex, "run", os.path.join(PROGRAMS, name + ".psg")],

@@ -52,9 +52,11 @@ Machine::Machine(std::shared_ptr<const CompiledProgram> program, int decimals, C
     globals_.resize(static_cast<size_t>(p_.globals));
     makeArrays(p_.globalArrays, false);
     frames_.push_back(Frame{-1, 0, -1, -1});
+    frames_.reserve(64);
+    locals_.resize(256);
+    localBase_ = locals_.data();
     readBuffer_.resize(static_cast<size_t>(p_.readBufferSize));
     breakpoints_.assign(static_cast<size_t>(p_.lines) + 1, 0);
-    stack_.reserve(1024);
     selectCode();
 }
 
@@ -104,6 +106,7 @@ std::unique_ptr<Machine::Filtered> Machine::filterCode() const {
         }
     }
     for (const Subprogram& sub : p_.subprograms) f->entries.push_back(f->fromFull[static_cast<size_t>(sub.entry)]);
+    fuse(f->code);
     return f;
 }
 
@@ -246,6 +249,55 @@ bool Machine::traceBefore(int32_t pc) {
         default: break;
     }
     return true;
+}
+
+void Machine::growLocals() {
+    locals_.resize(std::max(localTop_, locals_.size() * 2));
+    localBase_ = locals_.data() + frames_.back().base;
+}
+
+// Leaves the innermost activation: its slots go back empty to the growing area.
+VEX_INLINE void Machine::popFrame() {
+    const size_t base = frames_.back().base;
+    for (size_t i = base; i < localTop_; ++i) locals_[i] = Value();
+    localTop_ = base;
+    frames_.pop_back();
+    localBase_ = locals_.data() + frames_.back().base;
+}
+
+// Pairs that follow each other in the run-mode code become one instruction, which takes the
+// first one's place and then does the second's work: every position and every jump stays valid,
+// and the second instruction stays where it was for a run that goes back to the full code.
+void Machine::fuse(std::vector<Instr>& code) {
+    for (size_t i = 0; i < code.size(); ++i) {
+        Instr& in = code[i];
+        const Instr* next = i + 1 < code.size() ? &code[i + 1] : nullptr;
+        if (in.op >= Op::Eq && in.op <= Op::Ge && next && (next->op == Op::JumpFalse || next->op == Op::JumpTrue)) {
+            in.op = static_cast<Op>(static_cast<int>(Op::EqJump) + static_cast<int>(in.op) - static_cast<int>(Op::Eq));
+            in.c = next->op == Op::JumpTrue;
+        } else if (in.op >= Op::Add && in.op <= Op::Mod && in.op != Op::Pow && next &&
+                   (next->op == Op::StoreG || next->op == Op::StoreL)) {
+            static constexpr Op kStored[] = {Op::AddStore, Op::SubStore, Op::MulStore, Op::Halt,
+                                             Op::DivStore, Op::IDivStore, Op::ModStore};
+            in.op = kStored[static_cast<int>(in.op) - static_cast<int>(Op::Add)];
+        } else if (in.op == Op::ForIncr) {
+            const Instr& test = code[static_cast<size_t>(in.c)];
+            if (test.op == Op::ForTest && test.a == in.a && test.b == in.b && test.flag == in.flag) in.op = Op::ForLoop;
+        }
+    }
+    // A load before an addition, subtraction or multiplication that carries its right operand;
+    // the operation (or its store form) stays next for its operand and site.
+    for (size_t i = 0; i + 1 < code.size(); ++i) {
+        Instr& in = code[i];
+        const Instr& next = code[i + 1];
+        if ((in.op != Op::LoadG && in.op != Op::LoadL) || next.flag == kOnStack) continue;
+        const bool local = in.op == Op::LoadL;
+        if (next.op == Op::Add || next.op == Op::AddStore) in.op = Op::LoadAdd;
+        else if (next.op == Op::Sub || next.op == Op::SubStore) in.op = Op::LoadSub;
+        else if (next.op == Op::Mul || next.op == Op::MulStore) in.op = Op::LoadMul;
+        else continue;
+        in.flag = local;
+    }
 }
 
 void Machine::makeArrays(const std::vector<ArrayInit>& arrays, bool local) {
@@ -653,6 +705,7 @@ void Machine::execute(uint64_t fuel) {
     auto site = [&](int32_t i) -> const SiteInfo& { return p_.sites[static_cast<size_t>(i)]; };
 
     const Instr* ip = nullptr;
+    bool condition = false;  // a tested condition, handed from a fused comparison to its jump
     // Handlers leave through `next` so that their locals are destroyed before the jump.
 #define DISPATCH() goto next
 #if VEX_COMPUTED_GOTO
@@ -682,26 +735,35 @@ dispatch:
                 stack_.push_back(p_.constants[static_cast<size_t>(ip->a)]);
                 ++pc;
                 DISPATCH();
-            L_LoadG:
-            L_LoadL: {
-                const Value& v = slot(ip->op == Op::LoadL, ip->a);
-                if (v.empty()) unassigned(ip->b);
-                stack_.push_back(v);
-                ++pc;
-                DISPATCH();
-            }
+            // Each operation has a handler of its own, so that each compiles to its own few
+            // instructions with the operation known.
+#define VEX_LOAD(name, local)                    \
+    L_##name: {                                  \
+        const Value& v = slot(local, ip->a);     \
+        if (v.empty()) unassigned(ip->b);        \
+        stack_.push_back(v);                     \
+        ++pc;                                    \
+        DISPATCH();                              \
+    }
+            VEX_LOAD(LoadG, false)
+            VEX_LOAD(LoadL, true)
             L_LoadArgG:
+                stack_.push_back(slot(false, ip->a));
+                ++pc;
+                DISPATCH();
             L_LoadArgL:
-                stack_.push_back(slot(ip->op == Op::LoadArgL, ip->a));
+                stack_.push_back(slot(true, ip->a));
                 ++pc;
                 DISPATCH();
-            L_StoreG:
-            L_StoreL: {
-                Value& target = slot(ip->op == Op::StoreL, ip->a);
-                target = ip->flag & kWiden ? pop().promotedToReal() : pop();
-                ++pc;
-                DISPATCH();
-            }
+#define VEX_STORE(name, local)                                                 \
+    L_##name: {                                                                \
+        Value& target = slot(local, ip->a);                                    \
+        target = ip->flag & kWiden ? pop().promotedToReal() : pop();           \
+        ++pc;                                                                  \
+        DISPATCH();                                                            \
+    }
+            VEX_STORE(StoreG, false)
+            VEX_STORE(StoreL, true)
             L_ArrLoad:
             L_ArrLoadArg: {
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
@@ -743,39 +805,88 @@ dispatch:
                 ++pc;
                 DISPATCH();
             }
-            L_Add:
-            L_Sub:
-            L_Mul:
-            L_Pow: {
-                const bool fused = ip->flag != kOnStack;
-                const Value& b = fused ? right(*ip) : stack_.back();
-                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                if (!a.isNumber() || !b.isNumber())
-                    textArithmetic(ip->a);
-                const Arith op = ip->op == Op::Add   ? Arith::Add
-                                 : ip->op == Op::Sub ? Arith::Subtract
-                                 : ip->op == Op::Mul ? Arith::Multiply
-                                                     : Arith::Exponent;
-                a = arithmetic(op, a, b, site(ip->a).span);
-                if (!fused) stack_.pop_back();
-                ++pc;
-                DISPATCH();
-            }
-            L_Div:
-            L_IDiv:
-            L_Mod: {
-                const bool fused = ip->flag != kOnStack;
-                const Value& b = fused ? right(*ip) : stack_.back();
-                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                if (!a.isNumber() || !b.isNumber())
-                    textArithmetic(ip->a);
-                const auto op = static_cast<Division>(static_cast<int>(ip->op) - static_cast<int>(Op::Div));
-                if (b.number() == 0) throwZeroDivisor(op, site(ip->a).span);
-                a = divideValues(op, a, b);
-                if (!fused) stack_.pop_back();
-                ++pc;
-                DISPATCH();
-            }
+#define VEX_ARITH(name, kind)                                                    \
+    L_##name: {                                                                  \
+        const bool fused = ip->flag != kOnStack;                                 \
+        const Value& b = fused ? right(*ip) : stack_.back();                     \
+        Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                      \
+        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);               \
+        a = arithmetic(kind, a, b, site(ip->a).span);                            \
+        if (!fused) stack_.pop_back();                                           \
+        ++pc;                                                                    \
+        DISPATCH();                                                              \
+    }
+            VEX_ARITH(Add, Arith::Add)
+            VEX_ARITH(Sub, Arith::Subtract)
+            VEX_ARITH(Mul, Arith::Multiply)
+            VEX_ARITH(Pow, Arith::Exponent)
+            // An operation whose result the StoreG or StoreL right after it takes.
+#define VEX_ARITH_STORE(name, kind)                                                              \
+    L_##name: {                                                                                  \
+        const bool fused = ip->flag != kOnStack;                                                 \
+        const Value& b = fused ? right(*ip) : stack_.back();                                     \
+        const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                                \
+        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);                               \
+        Value result = arithmetic(kind, a, b, site(ip->a).span);                                 \
+        stack_.pop_back();                                                                       \
+        if (!fused) stack_.pop_back();                                                           \
+        ip = &code[++pc];                                                                        \
+        slot(ip->op == Op::StoreL, ip->a) = ip->flag & kWiden ? result.promotedToReal() : result; \
+        ++pc;                                                                                    \
+        DISPATCH();                                                                              \
+    }
+            VEX_ARITH_STORE(AddStore, Arith::Add)
+            VEX_ARITH_STORE(SubStore, Arith::Subtract)
+            VEX_ARITH_STORE(MulStore, Arith::Multiply)
+            // A variable's value as the left operand of the operation right after it, which
+            // carries its right one (flag: 1 when the variable is local).
+#define VEX_LOAD_ARITH(name, kind)                                                               \
+    L_##name: {                                                                                  \
+        const Value& a = slot(ip->flag, ip->a);                                                  \
+        if (a.empty()) unassigned(ip->b);                                                        \
+        const Instr& op = code[pc + 1];                                                          \
+        const Value& b = right(op);                                                              \
+        if (!a.isNumber() || !b.isNumber()) textArithmetic(op.a);                                \
+        stack_.push_back(arithmetic(kind, a, b, site(op.a).span));                               \
+        pc += 2;                                                                                 \
+        DISPATCH();                                                                              \
+    }
+            VEX_LOAD_ARITH(LoadAdd, Arith::Add)
+            VEX_LOAD_ARITH(LoadSub, Arith::Subtract)
+            VEX_LOAD_ARITH(LoadMul, Arith::Multiply)
+#define VEX_DIVIDE(name, kind)                                                   \
+    L_##name: {                                                                  \
+        const bool fused = ip->flag != kOnStack;                                 \
+        const Value& b = fused ? right(*ip) : stack_.back();                     \
+        Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                      \
+        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);               \
+        if (b.number() == 0) throwZeroDivisor(kind, site(ip->a).span);           \
+        a = divideValues(kind, a, b);                                            \
+        if (!fused) stack_.pop_back();                                           \
+        ++pc;                                                                    \
+        DISPATCH();                                                              \
+    }
+            VEX_DIVIDE(Div, Division::Real)
+            VEX_DIVIDE(IDiv, Division::Integer)
+            VEX_DIVIDE(Mod, Division::Modulo)
+#define VEX_DIVIDE_STORE(name, kind)                                                             \
+    L_##name: {                                                                                  \
+        const bool fused = ip->flag != kOnStack;                                                 \
+        const Value& b = fused ? right(*ip) : stack_.back();                                     \
+        const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                                \
+        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);                               \
+        if (b.number() == 0) throwZeroDivisor(kind, site(ip->a).span);                           \
+        Value result = divideValues(kind, a, b);                                                 \
+        stack_.pop_back();                                                                       \
+        if (!fused) stack_.pop_back();                                                           \
+        ip = &code[++pc];                                                                        \
+        slot(ip->op == Op::StoreL, ip->a) = ip->flag & kWiden ? result.promotedToReal() : result; \
+        ++pc;                                                                                    \
+        DISPATCH();                                                                              \
+    }
+            VEX_DIVIDE_STORE(DivStore, Division::Real)
+            VEX_DIVIDE_STORE(IDivStore, Division::Integer)
+            VEX_DIVIDE_STORE(ModStore, Division::Modulo)
             L_Neg:
             L_Pos: {
                 Value& a = stack_.back();
@@ -790,23 +901,47 @@ dispatch:
                 ++pc;
                 DISPATCH();
             }
-            L_Eq:
-            L_Ne:
-            L_Lt:
-            L_Gt:
-            L_Le:
-            L_Ge: {
-                const bool fused = ip->flag != kOnStack;
-                const Value& b = fused ? right(*ip) : stack_.back();
-                Value& a = stack_[stack_.size() - (fused ? 1 : 2)];
-                const auto op = static_cast<Compare>(static_cast<int>(ip->op) - static_cast<int>(Op::Eq));
-                const std::optional<bool> result = compareValues(op, a, b);
-                if (!result) mixedComparison(ip->a);
-                a = Value::boolean(*result);
-                if (!fused) stack_.pop_back();
-                ++pc;
-                DISPATCH();
-            }
+#define VEX_COMPARE(name, kind)                                                  \
+    L_##name: {                                                                  \
+        const bool fused = ip->flag != kOnStack;                                 \
+        const Value& b = fused ? right(*ip) : stack_.back();                     \
+        Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                      \
+        const std::optional<bool> result = compareValues(kind, a, b);            \
+        if (!result) mixedComparison(ip->a);                                     \
+        a = Value::boolean(*result);                                             \
+        if (!fused) stack_.pop_back();                                           \
+        ++pc;                                                                    \
+        DISPATCH();                                                              \
+    }
+            VEX_COMPARE(Eq, Compare::Eq)
+            VEX_COMPARE(Ne, Compare::Ne)
+            VEX_COMPARE(Lt, Compare::Lt)
+            VEX_COMPARE(Gt, Compare::Gt)
+            VEX_COMPARE(Le, Compare::Le)
+            VEX_COMPARE(Ge, Compare::Ge)
+            // A comparison and the jump right after it (c: 1 for JumpTrue), which takes the
+            // condition from here instead of the stack.
+#define VEX_COMPARE_JUMP(name, kind)                                             \
+    L_##name: {                                                                  \
+        const bool fused = ip->flag != kOnStack;                                 \
+        const Value& b = fused ? right(*ip) : stack_.back();                     \
+        const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                \
+        const std::optional<bool> result = compareValues(kind, a, b);            \
+        if (!result) mixedComparison(ip->a);                                     \
+        condition = *result;                                                     \
+        stack_.pop_back();                                                       \
+        if (!fused) stack_.pop_back();                                           \
+        const bool onTrue = ip->c;                                               \
+        ip = &code[++pc];                                                        \
+        if (onTrue) goto jumpTrue;                                               \
+        goto jumpFalse;                                                          \
+    }
+            VEX_COMPARE_JUMP(EqJump, Compare::Eq)
+            VEX_COMPARE_JUMP(NeJump, Compare::Ne)
+            VEX_COMPARE_JUMP(LtJump, Compare::Lt)
+            VEX_COMPARE_JUMP(GtJump, Compare::Gt)
+            VEX_COMPARE_JUMP(LeJump, Compare::Le)
+            VEX_COMPARE_JUMP(GeJump, Compare::Ge)
             L_And:
             L_Or: {
                 Value b = pop();
@@ -823,9 +958,11 @@ dispatch:
                 }
                 pc = ip->a;
                 DISPATCH();
-            L_JumpFalse: {
-                const bool value = stack_.back().isTrue();
+            L_JumpFalse:
+                condition = stack_.back().isTrue();
                 stack_.pop_back();
+            jumpFalse: {
+                const bool value = condition;
                 report(ip->d, value);
                 const int32_t target = value ? pc + 1 : ip->a;
                 const bool backward = target <= pc;
@@ -840,9 +977,11 @@ dispatch:
                 }
                 DISPATCH();
             }
-            L_JumpTrue: {
-                const bool value = stack_.back().isTrue();
+            L_JumpTrue:
+                condition = stack_.back().isTrue();
                 stack_.pop_back();
+            jumpTrue: {
+                const bool value = condition;
                 report(ip->d, value);
                 pc = value ? ip->a : pc + 1;
                 if (!events_.empty()) {
@@ -932,13 +1071,30 @@ dispatch:
                               u16(static_cast<long long>(kMaxCallDepth)) +
                               u" ενεργών κλήσεων υποπρογραμμάτων. Έλεγξε ότι η αναδρομή τερματίζει.",
                           p_.calls[static_cast<size_t>(ip->b)].span);
-                frames_.push_back(Frame{ip->a, locals_.size(), pc + 1, ip->b});
-                locals_.resize(locals_.size() + static_cast<size_t>(sub.locals));
-                makeArrays(sub.arrays, true);
+                // The activation's slots come from the top of one growing area, where they wait
+                // empty: a call allocates nothing once the area has held a run's deepest chain.
+                const size_t base = localTop_;
+                localTop_ = base + static_cast<size_t>(sub.locals);
+                if (localTop_ > locals_.size()) growLocals();
+                frames_.push_back(Frame{ip->a, base, pc + 1, ip->b});
+                localBase_ = locals_.data() + base;
+                if (!sub.arrays.empty()) makeArrays(sub.arrays, true);
                 pc = filtered_ ? filtered_->entries[static_cast<size_t>(ip->a)] : sub.entry;
                 if (useFuel()) {
                     pc_ = pc;
                     return;
+                }
+                // A function's arguments go straight into its parameters when no pause point
+                // stands before its BindParams (which they skip).
+                if (sub.function && code[pc].op == Op::BindParams) {
+                    const size_t n = sub.params.size();
+                    const size_t first = stack_.size() - n;
+                    for (size_t i = 0; i < n; ++i) {
+                        Value& arg = stack_[first + i];
+                        localBase_[sub.params[i]] = sub.paramReal[i] ? arg.promotedToReal() : std::move(arg);
+                    }
+                    stack_.resize(first);
+                    ++pc;
                 }
                 DISPATCH();
             }
@@ -950,7 +1106,7 @@ dispatch:
                     Value& arg = stack_[first + i];
                     Value& param = slot(true, sub.params[i]);
                     if (sub.function) {
-                        param = sub.paramReal[i] ? arg.promotedToReal() : arg;
+                        param = sub.paramReal[i] ? arg.promotedToReal() : std::move(arg);
                     } else if (arg.isArray()) {
                         ArrayObject* copy = arg.arrayObject()->deepCopy();
                         if (!copy) raise(budgetMessage(), p_.calls[static_cast<size_t>(frames_.back().call)].span);
@@ -966,15 +1122,14 @@ dispatch:
             L_ReturnFunc: {
                 const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
                 const Frame frame = frames_.back();
-                Value result = locals_[frame.base + static_cast<size_t>(sub.resultSlot)];
+                Value& result = localBase_[sub.resultSlot];
                 if (result.empty()) {
                     const CallInfo& call = p_.calls[static_cast<size_t>(frame.call)];
                     raise(u"Η συνάρτηση '" + call.name + u"' δεν επιστρέφει κάποια τιμή", call.span);
                 }
-                locals_.resize(frame.base);
-                frames_.pop_back();
-                pc = frame.returnPc;
                 stack_.push_back(std::move(result));
+                popFrame();
+                pc = frame.returnPc;
                 DISPATCH();
             }
             L_ReturnProc: {
@@ -983,9 +1138,8 @@ dispatch:
                 // The call lasts until the copy-back ends: the caller's code below runs it, and
                 // a function called there runs one level below the procedure.
                 copyBackFrames_.push_back(copyBack_.size());
-                for (int32_t p : sub.params) copyBack_.push_back(std::move(locals_[frame.base + static_cast<size_t>(p)]));
-                locals_.resize(frame.base);
-                frames_.pop_back();
+                for (int32_t p : sub.params) copyBack_.push_back(std::move(localBase_[p]));
+                popFrame();
                 pc = frame.returnPc;
                 DISPATCH();
             }
@@ -1036,7 +1190,8 @@ dispatch:
                 ++pc;
                 DISPATCH();
             }
-            L_ForTest: {
+            L_ForTest:
+            forTest: {
                 const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal;
                 const double counter = slot(counterLocal, ip->a).number();
                 const double end = slot(tempsLocal, ip->b).number();
@@ -1050,7 +1205,8 @@ dispatch:
                 }
                 DISPATCH();
             }
-            L_ForIncr: {
+            L_ForIncr:
+            L_ForLoop: {
                 const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal,
                            real = ip->flag & kRealCounter;
                 Value& counter = slot(counterLocal, ip->a);
@@ -1060,6 +1216,10 @@ dispatch:
                 if (useFuel()) {
                     pc_ = pc;
                     return;
+                }
+                if (ip->op == Op::ForLoop) {
+                    ip = &code[pc];
+                    goto forTest;
                 }
                 DISPATCH();
             }

@@ -12,6 +12,7 @@
 #include "machine/program.hpp"
 #include "machine/snapshot_memory.hpp"
 #include "machine/trace.hpp"
+#include "machine/value_stack.hpp"
 #include "values/array.hpp"
 
 namespace vex {
@@ -79,7 +80,7 @@ private:
     };
 
     void execute(uint64_t fuel);
-    VEX_INLINE Value& slot(bool local, int32_t index) { return local ? locals_[frames_.back().base + index] : globals_[index]; }
+    VEX_INLINE Value& slot(bool local, int32_t index) { return local ? localBase_[index] : globals_[index]; }
     [[noreturn]] void raise(const std::u16string& message, const Span& span);
     void elementIndex(const ArrayInfo& info, size_t count, bool readStore);
     // The element named by the indices on the stack (popped and checked), or null.
@@ -94,6 +95,8 @@ private:
     Snapshot snapshot(size_t frame, bool changes);
     std::vector<FrameInfo> frameChain(int line) const;
     void makeArrays(const std::vector<ArrayInit>& arrays, bool local);
+    [[gnu::noinline]] void growLocals();
+    void popFrame();
     void selectCode();
     // Records what the traced instruction at `pc` gives, before its plain twin runs; false once
     // the table is cut, at a statement's start, where the run leaves the traced code.
@@ -130,9 +133,12 @@ private:
 
     // Declared before every value store: arrays report their cells back to it when destroyed.
     MemoryBudget budget_;
-    std::vector<Value> stack_;
+    ValueStack stack_;
     std::vector<Value> globals_;
+    // The slots of every activation, innermost last; above localTop_ they wait empty.
     std::vector<Value> locals_;
+    size_t localTop_ = 0;
+    Value* localBase_ = nullptr;  // the innermost activation's first slot
     std::vector<Frame> frames_;
     std::vector<Value> readBuffer_;
     std::vector<Value> copyBack_;         // final parameter values of the procedures being left
@@ -175,6 +181,7 @@ private:
     std::unique_ptr<TraceRecorder> trace_;
     std::vector<Instr> tracedCode_;
     bool tracing_ = false;
+    static void fuse(std::vector<Instr>& code);
 };
 
 }  // namespace vex

@@ -65,7 +65,17 @@ namespace vex {
     X(TStoreG) X(TStoreL) X(TArrStore)                                                             \
     X(TReadStoreG) X(TReadStoreL) X(TReadStoreElem)                                                \
     X(TCopyBackG) X(TCopyBackL) X(TCopyBackElem)                                                   \
-    X(TBindParams) X(TJumpFalse) X(TJumpTrue) X(TForInit) X(TForTest) X(TForIncr) X(TWrite)
+    X(TBindParams) X(TJumpFalse) X(TJumpTrue) X(TForInit) X(TForTest) X(TForIncr) X(TWrite)        \
+    /* Made by the machine in the code it runs without stepping, never by the compiler: each */  \
+    /* takes the place of the first of two instructions and does the work of both; the second */ \
+    /* stays in place. */                                                                         \
+    X(EqJump) X(NeJump) X(LtJump) X(GtJump) X(LeJump) X(GeJump)  /* compare, then the JumpFalse */ \
+                     /* (c = 0) or JumpTrue (c = 1) right after it, with its report */           \
+    X(ForLoop)       /* ForIncr, then the ForTest it goes back to, with its report */            \
+    X(AddStore) X(SubStore) X(MulStore)  /* the operation, then the StoreG or StoreL after it */  \
+    X(DivStore) X(IDivStore) X(ModStore)                                                           \
+    X(LoadAdd) X(LoadSub) X(LoadMul)  /* LoadG/LoadL (flag: 1 local) as the left operand of */    \
+                     /* the operation after it, which carries its right one */
 
 enum class Op : uint8_t {
 #define VEX_OPCODE_ENUM(name) name,

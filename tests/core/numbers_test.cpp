@@ -1,4 +1,5 @@
 #include "values/numbers.hpp"
+#include "values/arith.hpp"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +423,30 @@ TEST(EuclideanDivision, IdentityHoldsOverSmallRange) {
             ASSERT_LT(r, std::abs(b));
             ASSERT_FALSE(std::signbit(r));
             ASSERT_EQ(b * q + r, a);
+        }
+    }
+}
+
+// The machine's DIV and MOD on integer values take a shortcut through 64-bit integers; they
+// must give euclidDiv's and euclidMod's doubles bit for bit, the sign of a zero included.
+TEST(EuclideanDivision, IntegerValuesMatchTheDoubleRule) {
+    const double big = 9007199254740992.0;  // 2^53, where the shortcut ends
+    std::vector<double> numbers = {0, -0.0, 1, -1, 2, -2, 3, 7, -7, 10, 65536, -65536, 1000003,
+                                   big - 1, -(big - 1), big, -big, big * 4, 1e300, -1e300};
+    for (int a = -13; a <= 13; ++a) numbers.push_back(a);
+    for (double a : numbers) {
+        for (double b : numbers) {
+            if (b == 0) continue;
+            SCOPED_TRACE(show(a) + " by " + show(b));
+            const vex::Value x = vex::Value::integer(a), y = vex::Value::integer(b);
+            const vex::Value q = vex::divideValues(vex::Division::Integer, x, y);
+            const vex::Value r = vex::divideValues(vex::Division::Modulo, x, y);
+            ASSERT_TRUE(q.isInteger() && r.isInteger());
+            const double wantQ = euclidDiv(a, b), wantR = euclidMod(a, b);
+            ASSERT_EQ(q.number(), wantQ);
+            ASSERT_EQ(std::signbit(q.number()), std::signbit(wantQ));
+            ASSERT_EQ(r.number(), wantR);
+            ASSERT_EQ(std::signbit(r.number()), std::signbit(wantR));
         }
     }
 }

@@ -212,8 +212,9 @@ std::vector<std::string> transcript(const std::u16string& code, uint64_t budget,
     return out;
 }
 
-TEST(Slices, ARunCutAfterEveryJumpAndCallMeetsTheSameEvents) {
-    const std::u16string programs[] = {
+// Programs with reads, loops of every kind, conditions, calls and recursion.
+std::vector<std::u16string> slicedPrograms() {
+    return {
         kCalls,
         kRecursion,
         u"ΠΡΟΓΡΑΜΜΑ Άθροισμα\n"
@@ -247,12 +248,63 @@ TEST(Slices, ARunCutAfterEveryJumpAndCallMeetsTheSameEvents) {
         u"  ΤΕΛΟΣ_ΑΝ\n"
         u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n",
     };
-    for (const std::u16string& code : programs) {
-        const std::vector<std::u16string> inputs = {u"3", u"123", u"45", u"6"};
-        std::vector<std::string> whole = transcript(code, 0, inputs);
+}
+
+const std::vector<std::u16string> kSlicedInputs = {u"3", u"123", u"45", u"6"};
+
+TEST(Slices, ARunCutAfterEveryJumpAndCallMeetsTheSameEvents) {
+    for (const std::u16string& code : slicedPrograms()) {
+        std::vector<std::string> whole = transcript(code, 0, kSlicedInputs);
         ASSERT_FALSE(whole.empty());
-        EXPECT_EQ(transcript(code, 1, inputs), whole);
-        EXPECT_EQ(transcript(code, 3, inputs), whole);
+        EXPECT_EQ(transcript(code, 1, kSlicedInputs), whole);
+        EXPECT_EQ(transcript(code, 3, kSlicedInputs), whole);
+    }
+}
+
+// The events of a run without stepping, answering reads from `inputs`. Such a run executes the
+// machine's run-mode code, where pairs of instructions are fused; with `swap`, every slice ends
+// by setting the breakpoints, which sends the run to the full code and back to a fresh run-mode
+// code at the same place.
+std::vector<std::string> plainTranscript(const std::u16string& code, uint64_t budget,
+                                         const std::vector<std::u16string>& inputs, bool swap) {
+    RunOptions options;
+    options.code = code;
+    options.conditions = ConditionReports::All;
+    RunSession session(options);
+    std::vector<std::string> out;
+    size_t nextInput = 0;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        const Event e = session.next(budget);
+        if (std::holds_alternative<SliceEvent>(e)) {
+            if (swap) session.setBreakpoints({});
+            continue;
+        }
+        out.push_back(eventToJson(e));
+        if (session.state() == RunState::WaitingForInput) {
+            if (nextInput == inputs.size()) {
+                ADD_FAILURE() << "the run asked for more input";
+                return out;
+            }
+            session.answer(inputs[nextInput++]);
+        }
+        if (session.state() == RunState::Finished) return out;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return out;
+}
+
+TEST(Slices, ARunWithoutSteppingMeetsTheEventsOfTheSteppedRun) {
+    for (const std::u16string& code : slicedPrograms()) {
+        std::vector<std::string> stepped;
+        for (std::string& e : transcript(code, 0, kSlicedInputs))
+            if (e.find("\"paused\"") == std::string::npos) stepped.push_back(std::move(e));
+        ASSERT_FALSE(stepped.empty());
+        EXPECT_EQ(plainTranscript(code, 0, kSlicedInputs, false), stepped);
+        for (uint64_t budget : {1, 2, 3}) {
+            SCOPED_TRACE(budget);
+            EXPECT_EQ(plainTranscript(code, budget, kSlicedInputs, false), stepped);
+            EXPECT_EQ(plainTranscript(code, budget, kSlicedInputs, true), stepped);
+        }
     }
 }
 
