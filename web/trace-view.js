@@ -43,7 +43,7 @@ function byId(id) {
  *   panels: { output: HTMLElement, trace: HTMLElement },
  *   count: HTMLElement, exportButton: HTMLButtonElement, printButton: HTMLButtonElement,
  *   scroller: HTMLElement, table: HTMLTableElement, columns: HTMLElement, head: HTMLElement,
- *   body: HTMLElement, cut: HTMLElement, sheet: HTMLElement,
+ *   body: HTMLElement, cut: HTMLElement, wide: HTMLElement, sheet: HTMLElement,
  * }} Elements
  */
 
@@ -53,6 +53,12 @@ function byId(id) {
  *   save(bytes: Uint8Array, name: string): void,
  * }} TraceViewHost
  */
+
+/**
+ * Variable columns shown at most: an array filled element by element gives a column per element,
+ * and thousands of them would take the page seconds to lay out. The CSV file has them all.
+ */
+const SHOWN_COLUMNS = 100;
 
 /** @type {Elements | null} */
 let view = null;
@@ -92,6 +98,7 @@ export function initTraceView(controller) {
     head: byId('trace-head'),
     body: byId('trace-body'),
     cut: byId('trace-cut'),
+    wide: byId('trace-wide'),
     sheet: byId('trace-print-sheet'),
   };
   const v = view;
@@ -202,6 +209,12 @@ function refresh() {
   view.exportButton.disabled = rows === 0;
   view.printButton.disabled = rows === 0;
   view.cut.hidden = !table.cut;
+  const wide = table.columns.length > SHOWN_COLUMNS;
+  view.wide.hidden = !wide;
+  if (wide) {
+    view.wide.textContent = `Φαίνονται οι πρώτες ${SHOWN_COLUMNS} από τις ${COUNT_FORMAT.format(table.columns.length)} ` +
+      'στήλες μεταβλητών· η εξαγωγή CSV τις περιέχει όλες.';
+  }
   view.scroller.classList.toggle('trace-empty', rows === 0);
   view.table.setAttribute('aria-rowcount', String(rows + 1));
   queuePaint();
@@ -220,7 +233,7 @@ function queuePaint() {
 function paint() {
   if (!view || shown !== 'trace') return;
   const { scroller, body } = view;
-  const headings = table.headings();
+  const headings = shownFields(table.headings());
   if (columnsDirty) {
     columnsDirty = false;
     paintColumns(view, headings);
@@ -238,7 +251,7 @@ function paint() {
   const bottom = spacer(headings.length, (total - end) * ROW_HEIGHT);
   /** @type {HTMLTableRowElement[]} */
   const rows = [];
-  for (let k = first; k < end; k += 1) rows.push(rowElement(k, table.fields(table.rows[k])));
+  for (let k = first; k < end; k += 1) rows.push(rowElement(k, shownFields(table.fields(table.rows[k]))));
   body.replaceChildren(top, ...rows, bottom);
   // An empty table keeps its head in view above the hint of what will fill it.
   const target = total === 0 ? 0 : following ? scroller.scrollHeight : -1;
@@ -246,6 +259,16 @@ function paint() {
     scroller.scrollTop = target;
     scrollOffset = scroller.scrollTop;
   }
+}
+
+/**
+ * The fields of the columns shown: «Γραμμή», the first variable columns, «Συνθήκη» and «Έξοδος».
+ * @param {string[]} fields
+ */
+function shownFields(fields) {
+  const variables = fields.length - 3;
+  if (variables <= SHOWN_COLUMNS) return fields;
+  return [...fields.slice(0, SHOWN_COLUMNS + 1), ...fields.slice(-2)];
 }
 
 /**
@@ -270,7 +293,7 @@ function paintColumns(v, headings) {
       th.scope = 'col';
       th.textContent = name;
       if (index === 0) th.className = 'trace-line';
-      else if (index > table.columns.length) th.className = 'trace-text';
+      else if (index >= headings.length - 2) th.className = 'trace-text';
       return th;
     }),
   );
@@ -307,7 +330,7 @@ function rowElement(index, fields) {
     if (column === 0) {
       cell.setAttribute('scope', 'row');
       cell.className = 'trace-line';
-    } else if (column > table.columns.length) {
+    } else if (column >= fields.length - 2) {
       cell.className = 'trace-text';
     }
     cell.textContent = text;

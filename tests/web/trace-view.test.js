@@ -224,4 +224,18 @@ describe('the trace table view', { skip: haveChromium() ? false : 'needs /usr/bi
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test('an array filled element by element shows its first 100 variable columns and says so', async () => {
+    const page = await open();
+    await page.click('#tab-trace');
+    const columns = Array.from({ length: 150 }, (_, i) => `Α[${i + 1}]`);
+    await feed(page, [{ columns, rows: [{ line: 3, cells: [['Α[1]', '1'], ['Α[150]', '150']], output: 'τέλος' }] }]);
+    const { head, rows } = await shown(page);
+    assert.deepEqual([head.length, head.slice(0, 2), head.slice(-3)], [103, ['Γραμμή', 'Α[1]'], ['Α[100]', 'Συνθήκη', 'Έξοδος']]);
+    assert.deepEqual(rows, [['4', '1', ...Array(99).fill(''), '', 'τέλος'].join('|')]);
+    assert.equal(await page.textContent('#trace-wide'),
+      'Φαίνονται οι πρώτες 100 από τις 150 στήλες μεταβλητών· η εξαγωγή CSV τις περιέχει όλες.');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
