@@ -772,9 +772,16 @@ dispatch:
                 const bool carried = ip->flag != kOnStack;  // a one-dimensional index carried by the instruction
                 const Value& index = carried ? right(*ip) : stack_.back();
                 const double i = index.number();
-                if (info.dims.size() == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
+                const size_t dims = info.dims.size();
+                if (dims == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
                     if (!carried) stack_.pop_back();
                     cell = array->at1(static_cast<int64_t>(i) - 1);
+                } else if (double r; dims == 2 && !carried && (r = stack_[stack_.size() - 2].number()) >= 1 &&
+                                     r <= static_cast<double>(info.dims[0]) && i >= 1 &&
+                                     i <= static_cast<double>(info.dims[1])) {
+                    stack_.pop_back();
+                    stack_.pop_back();
+                    cell = array->at2(static_cast<int64_t>(r) - 1, static_cast<int64_t>(i) - 1);
                 } else {
                     if (carried) stack_.push_back(index);
                     cell = element(array, info, false);
@@ -791,10 +798,19 @@ dispatch:
                 const Value& index = carried ? right(*ip) : stack_.back();
                 const double i = index.number();
                 bool stored;
-                if (info.dims.size() == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
+                const size_t dims = info.dims.size();
+                if (dims == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
                     if (!carried) stack_.pop_back();
                     Value v = pop();
                     stored = array->put1(static_cast<int64_t>(i) - 1, info.realComponent ? v.promotedToReal() : std::move(v));
+                } else if (double r; dims == 2 && !carried && (r = stack_[stack_.size() - 2].number()) >= 1 &&
+                                     r <= static_cast<double>(info.dims[0]) && i >= 1 &&
+                                     i <= static_cast<double>(info.dims[1])) {
+                    stack_.pop_back();
+                    stack_.pop_back();
+                    Value v = pop();
+                    stored = array->put2(static_cast<int64_t>(r) - 1, static_cast<int64_t>(i) - 1,
+                                         info.realComponent ? v.promotedToReal() : std::move(v));
                 } else {
                     if (carried) stack_.push_back(index);
                     element(array, info, false);

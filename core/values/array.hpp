@@ -40,6 +40,13 @@ public:
         }
         return atPaged(static_cast<uint64_t>(i));
     }
+    // Two dimensions, indices already in range.
+    VEX_INLINE const Value* at2(int64_t i, int64_t j) const {
+        if (mode_ == Mode::Paged) return atPaged(static_cast<uint64_t>(i) * static_cast<uint64_t>(dims_[1]) + static_cast<uint64_t>(j));
+        if (!cells_ || i >= extents_[0] || j >= extents_[1]) return nullptr;
+        const Value& v = cells_[static_cast<uint64_t>(i) * static_cast<uint64_t>(extents_[1]) + static_cast<uint64_t>(j)];
+        return v.empty() ? nullptr : &v;
+    }
     const Value* at(const int64_t* indices) const;
     // False when the run's memory budget does not allow the store.
     VEX_INLINE bool put1(int64_t i, Value v) {
@@ -56,6 +63,16 @@ public:
             return true;
         }
         return put(&i, std::move(v));
+    }
+    VEX_INLINE bool put2(int64_t i, int64_t j, Value v) {
+        if (mode_ != Mode::Paged && cells_ && i < extents_[0] && j < extents_[1]) {
+            Value& cell = cells_[static_cast<uint64_t>(i) * static_cast<uint64_t>(extents_[1]) + static_cast<uint64_t>(j)];
+            if (cell.empty()) ++assigned_;
+            cell = std::move(v);
+            return true;
+        }
+        const int64_t indices[2] = {i, j};
+        return put(indices, std::move(v));
     }
     bool put(const int64_t* indices, Value v);
 
