@@ -295,6 +295,9 @@ void Machine::fuse(std::vector<Instr>& code) {
         if (next.op == Op::Add || next.op == Op::AddStore) in.op = Op::LoadAdd;
         else if (next.op == Op::Sub || next.op == Op::SubStore) in.op = Op::LoadSub;
         else if (next.op == Op::Mul || next.op == Op::MulStore) in.op = Op::LoadMul;
+        else if (next.op >= Op::EqJump && next.op <= Op::GeJump)
+            in.op = static_cast<Op>(static_cast<int>(Op::LoadEqJump) + static_cast<int>(next.op) -
+                                    static_cast<int>(Op::EqJump));
         else continue;
         in.flag = local;
     }
@@ -958,6 +961,28 @@ dispatch:
             VEX_COMPARE_JUMP(GtJump, Compare::Gt)
             VEX_COMPARE_JUMP(LeJump, Compare::Le)
             VEX_COMPARE_JUMP(GeJump, Compare::Ge)
+            // A variable's value as the left operand of the fused comparison right after it,
+            // which carries its right one; its jump follows as after that comparison. One
+            // handler for the six: the comparison's kind is read from the operation.
+            L_LoadEqJump:
+            L_LoadNeJump:
+            L_LoadLtJump:
+            L_LoadGtJump:
+            L_LoadLeJump:
+            L_LoadGeJump: {
+                const Value& a = slot(ip->flag, ip->a);
+                if (a.empty()) unassigned(ip->b);
+                const auto kind = static_cast<Compare>(static_cast<int>(ip->op) - static_cast<int>(Op::LoadEqJump));
+                ip = &code[++pc];
+                const Value& b = right(*ip);
+                const std::optional<bool> result = compareValues(kind, a, b);
+                if (!result) mixedComparison(ip->a);
+                condition = *result;
+                const bool onTrue = ip->c;
+                ip = &code[++pc];
+                if (onTrue) goto jumpTrue;
+                goto jumpFalse;
+            }
             L_And:
             L_Or: {
                 Value b = pop();

@@ -75,7 +75,10 @@ namespace vex {
     X(AddStore) X(SubStore) X(MulStore)  /* the operation, then the StoreG or StoreL after it */  \
     X(DivStore) X(IDivStore) X(ModStore)                                                           \
     X(LoadAdd) X(LoadSub) X(LoadMul)  /* LoadG/LoadL (flag: 1 local) as the left operand of */    \
-                     /* the operation after it, which carries its right one */
+                     /* the operation after it, which carries its right one */                \
+    X(LoadEqJump) X(LoadNeJump) X(LoadLtJump)  /* LoadG/LoadL (flag: 1 local) as the left */    \
+    X(LoadGtJump) X(LoadLeJump) X(LoadGeJump)  /* operand of the fused comparison after it, */ \
+                     /* which carries its right one */
 
 enum class Op : uint8_t {
 #define VEX_OPCODE_ENUM(name) name,
