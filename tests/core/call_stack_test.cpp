@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "session/run_session.hpp"
+#include "pausing.hpp"
 #include "text/utf.hpp"
 
 namespace vex {
@@ -26,23 +27,6 @@ std::string rowsText(const Snapshot& s) {
         if (!r.array) out += " " + std::string(r.result ? "→" : "") + utf16ToUtf8(r.name) + "=" + utf16ToUtf8(r.value);
     }
     return out;
-}
-
-// Steps into every pause point and returns the pause at `line` (1-based) the n-th time it is met.
-PausedEvent pauseAt(RunSession& session, int line, int nth) {
-    if (session.state() == RunState::Paused) session.resume(StepMode::Into);
-    for (int guard = 0; guard < 100000; ++guard) {
-        const Event event = session.next();
-        if (const auto* e = std::get_if<PausedEvent>(&event)) {
-            if (e->line + 1 == line && --nth == 0) return *e;
-            session.resume(StepMode::Into);
-        } else if (std::holds_alternative<DoneEvent>(event) || std::holds_alternative<ErrorEvent>(event)) {
-            ADD_FAILURE() << "the run ended before the pause: " << eventToJson(event);
-            return {};
-        }
-    }
-    ADD_FAILURE() << "no pause at line " << line;
-    return {};
 }
 
 RunSession debugRun(const std::u16string& code, LanguageMode mode = LanguageMode::Glossa) {
