@@ -7,6 +7,7 @@
 
 #include "library/library.hpp"
 #include "machine/output.hpp"
+#include "machine/register_code.hpp"
 #include "text/error.hpp"
 #include "text/folding.hpp"
 #include "text/lines.hpp"
@@ -54,7 +55,9 @@ Machine::Machine(std::shared_ptr<const CompiledProgram> program, int decimals, C
     frames_.push_back(Frame{-1, 0, -1, -1});
     frames_.reserve(64);
     locals_.resize(256);
-    localBase_ = locals_.data();
+    setLocalBase(locals_.data());
+    operands_[kOperandGlobal] = globals_.data();
+    operands_[kOperandConstant] = const_cast<Value*>(p_.constants.data());  // never written: a result there is pushed
     readBuffer_.resize(static_cast<size_t>(p_.readBufferSize));
     breakpoints_.assign(static_cast<size_t>(p_.lines) + 1, 0);
     selectCode();
@@ -77,6 +80,8 @@ void Machine::selectCode() {
     }
     if (mode_ != StepMode::Run || tracing_) return;
     filtered_ = filterCode();
+    if (registers_.size() < static_cast<size_t>(filtered_->registers)) registers_.resize(static_cast<size_t>(filtered_->registers));
+    operands_[kOperandRegister] = registers_.data();
     move(pc_, filtered_->fromFull);
     for (Frame& f : frames_) move(f.returnPc, filtered_->fromFull);
 }
@@ -95,6 +100,10 @@ std::unique_ptr<Machine::Filtered> Machine::filterCode() const {
         afterKept = static_cast<int32_t>(i + 1);
     }
     f->fromFull[code.size()] = static_cast<int32_t>(f->code.size());
+    // A run switched here from the full code resumes after a dropped pause point.
+    std::vector<int32_t> resumes;
+    for (size_t i = 0; i < code.size(); ++i)
+        if (code[i].op == Op::Pause) resumes.push_back(f->fromFull[i]);
     for (Instr& in : f->code) {
         switch (in.op) {
             case Op::Jump:
@@ -106,6 +115,11 @@ std::unique_ptr<Machine::Filtered> Machine::filterCode() const {
         }
     }
     for (const Subprogram& sub : p_.subprograms) f->entries.push_back(f->fromFull[static_cast<size_t>(sub.entry)]);
+    f->plain = f->code;
+    resumes.insert(resumes.end(), f->entries.begin(), f->entries.end());
+    std::vector<Instr> fused = f->code;
+    fuse(fused);
+    f->registers = toRegisterCode(f->code, fused, p_, resumes, f->groupStart);
     fuse(f->code);
     return f;
 }
@@ -253,7 +267,7 @@ bool Machine::traceBefore(int32_t pc) {
 
 void Machine::growLocals() {
     locals_.resize(std::max(localTop_, locals_.size() * 2));
-    localBase_ = locals_.data() + frames_.back().base;
+    setLocalBase(locals_.data() + frames_.back().base);
 }
 
 // Leaves the innermost activation: its slots go back empty to the growing area.
@@ -262,7 +276,7 @@ VEX_INLINE void Machine::popFrame() {
     for (size_t i = base; i < localTop_; ++i) locals_[i] = Value();
     localTop_ = base;
     frames_.pop_back();
-    localBase_ = locals_.data() + frames_.back().base;
+    setLocalBase(locals_.data() + frames_.back().base);
 }
 
 // Pairs that follow each other in the run-mode code become one instruction, which takes the
@@ -282,7 +296,11 @@ void Machine::fuse(std::vector<Instr>& code) {
             in.op = kStored[static_cast<int>(in.op) - static_cast<int>(Op::Add)];
         } else if (in.op == Op::ForIncr) {
             const Instr& test = code[static_cast<size_t>(in.c)];
-            if (test.op == Op::ForTest && test.a == in.a && test.b == in.b && test.flag == in.flag) in.op = Op::ForLoop;
+            if (test.op == Op::ForTest && test.a == in.a && test.b == in.b && test.flag == in.flag) {
+                in.op = Op::ForLoop;
+                in.d = test.d;
+                in.e = test.c;
+            }
         }
     }
     // A load before an addition, subtraction or multiplication that carries its right operand;
@@ -326,6 +344,34 @@ VEX_INLINE const Value& Machine::right(const Instr& in) {
     const Value& v = slot(in.flag == kLocal, in.b);
     if (v.empty()) unassigned(in.d);
     return v;
+}
+
+// The cell of a register instruction's element access (indices b, or b and c, in range), or
+// null where the stack instructions would go the long way or refuse.
+VEX_INLINE Value* Machine::registerCell(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second) {
+    const Value& i = operand(in, 1, in.b);
+    if (!i.isNumber() || !(i.number() >= 1) || !(i.number() <= static_cast<double>(info.dims[0]))) return nullptr;
+    first = static_cast<int64_t>(i.number()) - 1;
+    if (two) {
+        const Value& j = operand(in, 2, in.c);
+        if (!j.isNumber() || !(j.number() >= 1) || !(j.number() <= static_cast<double>(info.dims[1]))) return nullptr;
+        second = static_cast<int64_t>(j.number()) - 1;
+    }
+    return &slot(info.ref.local, info.ref.slot);
+}
+
+VEX_INLINE const Value* Machine::registerElement(const ArrayInfo& info, const Instr& in, bool two) {
+    int64_t i, j;
+    const Value* array = registerCell(info, in, two, i, j);
+    if (!array) return nullptr;
+    return two ? array->arrayObject()->at2(i, j) : array->arrayObject()->at1(i);
+}
+
+VEX_INLINE bool Machine::registerStore(const ArrayInfo& info, const Instr& in, bool two, Value v) {
+    int64_t i, j;
+    const Value* array = registerCell(info, in, two, i, j);
+    if (!array) return false;
+    return two ? array->arrayObject()->put2(i, j, std::move(v)) : array->arrayObject()->put1(i, std::move(v));
 }
 
 // The refusals of the instruction loop, kept out of it: building their messages would otherwise
@@ -1004,11 +1050,10 @@ dispatch:
                 stack_.pop_back();
             jumpFalse: {
                 const bool value = condition;
-                report(ip->d, value);
                 const int32_t target = value ? pc + 1 : ip->a;
                 const bool backward = target <= pc;
                 pc = target;
-                if (!events_.empty()) {
+                if (reportStops(ip->d, value)) {
                     pc_ = pc;
                     return;
                 }
@@ -1023,9 +1068,8 @@ dispatch:
                 stack_.pop_back();
             jumpTrue: {
                 const bool value = condition;
-                report(ip->d, value);
                 pc = value ? ip->a : pc + 1;
-                if (!events_.empty()) {
+                if (reportStops(ip->d, value)) {
                     pc_ = pc;
                     return;
                 }
@@ -1118,7 +1162,7 @@ dispatch:
                 localTop_ = base + static_cast<size_t>(sub.locals);
                 if (localTop_ > locals_.size()) growLocals();
                 frames_.push_back(Frame{ip->a, base, pc + 1, ip->b});
-                localBase_ = locals_.data() + base;
+                setLocalBase(locals_.data() + base);
                 if (!sub.arrays.empty()) makeArrays(sub.arrays, true);
                 pc = filtered_ ? filtered_->entries[static_cast<size_t>(ip->a)] : sub.entry;
                 if (useFuel()) {
@@ -1232,22 +1276,20 @@ dispatch:
                 DISPATCH();
             }
             L_ForTest:
-            forTest: {
+            {
                 const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal;
                 const double counter = slot(counterLocal, ip->a).number();
                 const double end = slot(tempsLocal, ip->b).number();
                 const bool ascending = slot(tempsLocal, ip->b + 1).number() > 0;
                 const bool go = ascending ? counter <= end : counter >= end;
-                report(ip->d, go);
                 pc = go ? pc + 1 : ip->c;
-                if (!events_.empty()) {
+                if (reportStops(ip->d, go)) {
                     pc_ = pc;
                     return;
                 }
                 DISPATCH();
             }
-            L_ForIncr:
-            L_ForLoop: {
+            L_ForIncr: {
                 const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal,
                            real = ip->flag & kRealCounter;
                 Value& counter = slot(counterLocal, ip->a);
@@ -1258,9 +1300,26 @@ dispatch:
                     pc_ = pc;
                     return;
                 }
-                if (ip->op == Op::ForLoop) {
-                    ip = &code[pc];
-                    goto forTest;
+                DISPATCH();
+            }
+            L_ForLoop: {
+                // The step, then the test at c with its report (d), which goes on at c + 1 or
+                // leaves for e.
+                const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal,
+                           real = ip->flag & kRealCounter;
+                Value& counter = slot(counterLocal, ip->a);
+                const Value* temps = &slot(tempsLocal, ip->b);
+                const double step = temps[1].number(), next = counter.number() + step;
+                counter = makeNumber(real || counter.isReal() || temps[1].isReal(), next);
+                if (useFuel()) {
+                    pc_ = ip->c;
+                    return;
+                }
+                const bool go = step > 0 ? next <= temps[0].number() : next >= temps[0].number();
+                pc = go ? ip->c + 1 : ip->e;
+                if (reportStops(ip->d, go)) {
+                    pc_ = pc;
+                    return;
                 }
                 DISPATCH();
             }
@@ -1297,6 +1356,126 @@ dispatch:
                 }
                 ip = &p_.code[static_cast<size_t>(pc)];
                 goto dispatch;
+            // The register instructions of the run-mode code. Whatever they cannot do here (a
+            // refusal, or a case off their fast path) the group's stack instructions redo.
+#define VEX_REG_ARITH(name, op)                                                                  \
+    L_##name: {                                                                                  \
+        const Value& x = operand(*ip, 1, ip->b);                                                 \
+        const Value& y = operand(*ip, 2, ip->c);                                                 \
+        if (!numbers(x, y)) goto redo;                                                           \
+        const double r = x.number() op y.number();                                               \
+        if (!std::isfinite(r)) goto redo;                                                        \
+        put(*ip, x.isReal() || y.isReal() ? Value::real(r) : Value::integer(r));                \
+        pc += ip->d;                                                                             \
+        DISPATCH();                                                                              \
+    }
+            VEX_REG_ARITH(AddR, +)
+            VEX_REG_ARITH(SubR, -)
+            VEX_REG_ARITH(MulR, *)
+#define VEX_REG_DIVIDE(name, kind)                                                               \
+    L_##name: {                                                                                  \
+        const Value& x = operand(*ip, 1, ip->b);                                                 \
+        const Value& y = operand(*ip, 2, ip->c);                                                 \
+        if (!numbers(x, y) || y.number() == 0) goto redo;                                        \
+        const double r = divideNumbers(kind, x.number(), y.number(), x.isInteger() && y.isInteger()); \
+        if (!std::isfinite(r)) goto redo;                                                        \
+        put(*ip, kind == Division::Real ? Value::real(r) : Value::integer(r));                    \
+        pc += ip->d;                                                                             \
+        DISPATCH();                                                                              \
+    }
+            VEX_REG_DIVIDE(DivR, Division::Real)
+            VEX_REG_DIVIDE(IDivR, Division::Integer)
+            VEX_REG_DIVIDE(ModR, Division::Modulo)
+            L_EqR:
+            L_NeR:
+            L_LtR:
+            L_GtR:
+            L_LeR:
+            L_GeR:
+            L_EqJumpR:
+            L_NeJumpR:
+            L_LtJumpR:
+            L_GtJumpR:
+            L_LeJumpR:
+            L_GeJumpR: {
+                const bool jumps = ip->op >= Op::EqJumpR;
+                const auto kind = static_cast<Compare>(static_cast<int>(ip->op) -
+                                                       static_cast<int>(jumps ? Op::EqJumpR : Op::EqR));
+                const std::optional<bool> result = compareValues(kind, operand(*ip, 1, ip->b), operand(*ip, 2, ip->c));
+                if (!result) goto redo;
+                pc += ip->d;
+                if (!jumps) {
+                    put(*ip, Value::boolean(*result));
+                    DISPATCH();
+                }
+                condition = *result;
+                goto registerJump;
+            }
+            L_TestJumpR: {
+                const Value& x = operand(*ip, 1, ip->b);
+                if (x.empty()) goto redo;
+                condition = x.isTrue();
+                pc += ip->d;
+            }
+            registerJump:
+                ip = &code[pc];
+                if (ip->op == Op::JumpTrue) goto jumpTrue;
+                goto jumpFalse;
+            L_AndR:
+            L_OrR: {
+                const Value& x = operand(*ip, 1, ip->b);
+                const Value& y = operand(*ip, 2, ip->c);
+                if (x.empty() || y.empty()) goto redo;
+                put(*ip, Value::boolean(ip->op == Op::AndR ? x.isTrue() && y.isTrue() : x.isTrue() || y.isTrue()));
+                pc += ip->d;
+                DISPATCH();
+            }
+            L_NotR: {
+                const Value& x = operand(*ip, 1, ip->b);
+                if (x.empty()) goto redo;
+                put(*ip, Value::boolean(!x.isTrue()));
+                pc += ip->d;
+                DISPATCH();
+            }
+            L_NegR: {
+                const Value& x = operand(*ip, 1, ip->b);
+                if (!x.isNumber()) goto redo;
+                put(*ip, x.isReal() ? Value::real(-x.number()) : Value::integer(-x.number()));
+                pc += ip->d;
+                DISPATCH();
+            }
+            L_MoveR: {
+                const Value& x = operand(*ip, 1, ip->b);
+                if (x.empty()) goto redo;
+                put(*ip, x);
+                pc += ip->d;
+                DISPATCH();
+            }
+            L_ALoad1R:
+            L_ALoad2R: {
+                const bool two = ip->op == Op::ALoad2R;
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(two ? ip->e : ip->c)];
+                const Value* cell = registerElement(info, *ip, two);
+                if (!cell) goto redo;
+                put(*ip, *cell);
+                pc += ip->d;
+                DISPATCH();
+            }
+            L_AStore1R:
+            L_AStore2R: {
+                const bool two = ip->op == Op::AStore2R;
+                const ArrayInfo& info = p_.arrays[static_cast<size_t>(two ? ip->e : ip->c)];
+                const Value& v = operand(*ip, 0, ip->a);
+                if (v.empty() || !registerStore(info, *ip, two, info.realComponent ? v.promotedToReal() : v)) goto redo;
+                pc += ip->d;
+                DISPATCH();
+            }
+            redo:
+                // The group again from its start, as the stack instructions it replaces: they
+                // raise what it found in the order of the statement.
+                pc = filtered_->groupStart[static_cast<size_t>(pc)];
+                code = filtered_->plain.data();
+                DISPATCH();
             L_Halt: {
                 if (trace_) trace_->finish();
                 finished_ = true;

@@ -81,6 +81,19 @@ private:
 
     void execute(uint64_t fuel);
     VEX_INLINE Value& slot(bool local, int32_t index) { return local ? localBase_[index] : globals_[index]; }
+    // Operand k (0: a, 1: b, 2: c) of a register instruction, and where its result goes.
+    VEX_INLINE const Value& operand(const Instr& in, int k, int32_t index) const {
+        return operands_[(in.flag >> (2 * k)) & 3][index];
+    }
+    static VEX_INLINE bool numbers(const Value& x, const Value& y) { return x.isNumber() && y.isNumber(); }
+    Value* registerCell(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second);
+    const Value* registerElement(const ArrayInfo& info, const Instr& in, bool two);
+    bool registerStore(const ArrayInfo& info, const Instr& in, bool two, Value v);
+    VEX_INLINE void put(const Instr& in, Value v) {
+        if (in.flag & kOperandWiden) v = v.promotedToReal();
+        if ((in.flag & 3) == kOperandPush) stack_.push_back(std::move(v));
+        else operands_[in.flag & 3][in.a] = std::move(v);
+    }
     [[noreturn]] void raise(const std::u16string& message, const Span& span);
     void elementIndex(const ArrayInfo& info, size_t count, bool readStore);
     // The element named by the indices on the stack (popped and checked), or null.
@@ -117,10 +130,13 @@ private:
     Value convertInput(ReadTarget type, const std::u16string& autoRead, const std::u16string& name,
                        std::u16string raw, const Span& target);
     void emit(Event e);
-    VEX_INLINE void report(int line, bool value) {
-        if (line >= 0 && conditions_ != ConditionReports::None) reportSlow(line, value);
-    }
     void reportSlow(int line, bool value);
+    // Reports a tested condition; true when the report is an event the run stops for.
+    VEX_INLINE bool reportStops(int line, bool value) {
+        if (line < 0 || conditions_ == ConditionReports::None) return false;
+        reportSlow(line, value);
+        return !events_.empty();
+    }
 
     std::shared_ptr<const CompiledProgram> program_;
     const CompiledProgram& p_;
@@ -139,6 +155,11 @@ private:
     std::vector<Value> locals_;
     size_t localTop_ = 0;
     Value* localBase_ = nullptr;  // the innermost activation's first slot
+    // Where the register instructions find their operands, by OperandAt: the globals, the
+    // innermost activation's slots (always localBase_), the constants and the registers.
+    Value* operands_[4] = {};
+    std::vector<Value> registers_;
+    void setLocalBase(Value* base) { localBase_ = operands_[kOperandLocal] = base; }
     std::vector<Frame> frames_;
     std::vector<Value> readBuffer_;
     std::vector<Value> copyBack_;         // final parameter values of the procedures being left
@@ -168,6 +189,9 @@ private:
     // breakpoint, with the maps between positions in it and in the full code.
     struct Filtered {
         std::vector<Instr> code;
+        std::vector<Instr> plain;          // before any fusing: where a register group is redone
+        std::vector<int32_t> groupStart;   // of the register instruction at each position
+        int32_t registers = 0;
         std::vector<int32_t> fromFull;     // a dropped pause point maps to the next kept instruction
         std::vector<int32_t> toFull;       // back to the first dropped pause point before it
         std::vector<int32_t> toFullExact;  // back to the instruction itself

@@ -71,14 +71,31 @@ namespace vex {
     /* stays in place. */                                                                         \
     X(EqJump) X(NeJump) X(LtJump) X(GtJump) X(LeJump) X(GeJump)  /* compare, then the JumpFalse */ \
                      /* (c = 0) or JumpTrue (c = 1) right after it, with its report */           \
-    X(ForLoop)       /* ForIncr, then the ForTest it goes back to, with its report */            \
+    X(ForLoop)       /* ForIncr, then the ForTest at c it goes back to: d its report, e its exit*/\
     X(AddStore) X(SubStore) X(MulStore)  /* the operation, then the StoreG or StoreL after it */  \
     X(DivStore) X(IDivStore) X(ModStore)                                                           \
     X(LoadAdd) X(LoadSub) X(LoadMul)  /* LoadG/LoadL (flag: 1 local) as the left operand of */    \
                      /* the operation after it, which carries its right one */                \
     X(LoadEqJump) X(LoadNeJump) X(LoadLtJump)  /* LoadG/LoadL (flag: 1 local) as the left */    \
     X(LoadGtJump) X(LoadLeJump) X(LoadGeJump)  /* operand of the fused comparison after it, */ \
-                     /* which carries its right one */
+                     /* which carries its right one */                                        \
+    /* Also made by the machine in its run-mode code: an expression of variables, constants */  \
+    /* and array elements as a group of instructions that name where each operand lives    */  \
+    /* (flag: two bits each for a, b and c, OperandAt; kOperandWiden) instead of pushing   */  \
+    /* and popping. The group takes the place of the instructions it does the work of; d:  */  \
+    /* how far on the next instruction is. Whatever they would refuse sends the run back to */ \
+    /* the group's start in the unfused code, which raises it in its own order.            */  \
+    X(AddR) X(SubR) X(MulR) X(DivR) X(IDivR) X(ModR)  /* a = b op c */                          \
+    X(EqR) X(NeR) X(LtR) X(GtR) X(LeR) X(GeR)         /* a = b op c, in the order of Compare */ \
+    X(AndR) X(OrR)   /* a = b op c */                                                          \
+    X(NotR) X(NegR) X(MoveR)  /* a = op b; a = b */                                             \
+    X(EqJumpR) X(NeJumpR) X(LtJumpR) X(GtJumpR) X(LeJumpR) X(GeJumpR)  /* b op c, then the */   \
+                     /* JumpFalse or JumpTrue d ahead with it */                               \
+    X(TestJumpR)     /* b, then the JumpFalse or JumpTrue d ahead with it */                   \
+    X(ALoad1R)       /* a = element b of arrays[c] */                                           \
+    X(ALoad2R)       /* a = element b, c of arrays[e] */                                        \
+    X(AStore1R)      /* element b of arrays[c] = a */                                           \
+    X(AStore2R)      /* element b, c of arrays[e] = a */
 
 enum class Op : uint8_t {
 #define VEX_OPCODE_ENUM(name) name,
@@ -96,10 +113,17 @@ inline constexpr uint8_t kCounterLocal = 1;   // For*: the counter is a local sl
 inline constexpr uint8_t kTempsLocal = 2;     // For*: the end and step temporaries are local
 inline constexpr uint8_t kRealCounter = 4;    // For*: the counter is real
 
+// Where an operand of the run-mode register instructions lives (two bits of the flag per operand,
+// a's lowest). A result that goes to kOperandPush is pushed on the stack.
+enum OperandAt : uint8_t { kOperandGlobal = 0, kOperandLocal = 1, kOperandConstant = 2, kOperandRegister = 3 };
+inline constexpr uint8_t kOperandPush = kOperandConstant;
+inline constexpr uint8_t kOperandWiden = 64;  // the result stored in a becomes real
+
 struct Instr {
     Op op;
     uint8_t flag = 0;
     int32_t a = 0, b = 0, c = 0, d = -1;
+    int32_t e = 0;  // a fourth operand, for the register instructions only
 };
 
 // Where a value lives: a global slot or a slot of the current activation.

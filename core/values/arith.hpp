@@ -54,27 +54,32 @@ enum class Division : uint8_t { Real, Integer, Modulo };  // /, DIV, MOD
 // Whole numbers this small are exact both as doubles and as 64-bit integers.
 inline constexpr double kExactWhole = 9007199254740992.0;  // 2^53
 
-// Two numbers, the divisor not zero: / gives a real, DIV and MOD the Euclidean integers.
-VEX_INLINE Value divideValues(Division op, const Value& a, const Value& b) {
-    const double x = a.number(), y = b.number();
+// Two numbers, the divisor not zero: / gives a real, DIV and MOD the Euclidean integers; the
+// result may not be finite.
+VEX_INLINE double divideNumbers(Division op, double x, double y, bool integers) {
     // Integers that fit take the processor's own remainder instead of the library's fmod; the
     // digits and the sign of a zero are exactly euclidMod's and euclidDiv's.
-    if (op != Division::Real && a.isInteger() && b.isInteger() && x > -kExactWhole && x < kExactWhole &&
-        y > -kExactWhole && y < kExactWhole) {
+    if (op != Division::Real && integers && x > -kExactWhole && x < kExactWhole && y > -kExactWhole &&
+        y < kExactWhole) {
         const int64_t n = static_cast<int64_t>(x), d = static_cast<int64_t>(y);
         if (static_cast<double>(n) == x && static_cast<double>(d) == y) {
             int64_t r = n % d;
             if (r < 0) r += d < 0 ? -d : d;
-            if (op == Division::Modulo) return Value::integer(static_cast<double>(r));
-            return Value::integer((x - static_cast<double>(r)) / y);
+            if (op == Division::Modulo) return static_cast<double>(r);
+            return (x - static_cast<double>(r)) / y;
         }
     }
     switch (op) {
-        case Division::Real: return makeReal(a.number() / b.number());
-        case Division::Integer: return makeInteger(euclidDiv(a.number(), b.number()));
+        case Division::Real: return x / y;
+        case Division::Integer: return euclidDiv(x, y);
         case Division::Modulo: break;
     }
-    return makeInteger(euclidMod(a.number(), b.number()));
+    return euclidMod(x, y);
+}
+
+VEX_INLINE Value divideValues(Division op, const Value& a, const Value& b) {
+    const double r = divideNumbers(op, a.number(), b.number(), a.isInteger() && b.isInteger());
+    return op == Division::Real ? makeReal(r) : makeInteger(r);
 }
 
 // Text comparison by UTF-16 code units.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/run_session.hpp"
+#include "text/utf.hpp"
 
 namespace vex {
 namespace {
@@ -247,6 +248,45 @@ std::vector<std::u16string> slicedPrograms() {
         u"    Άθροισμα <- κ + Άθροισμα(κ - 1)\n"
         u"  ΤΕΛΟΣ_ΑΝ\n"
         u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n",
+        // Expressions long enough to run without the stack in run-mode code: arithmetic of every
+        // kind, elements, conditions, a widened store, a call with computed arguments.
+        u"ΠΡΟΓΡΑΜΜΑ Εκφράσεις\n"
+        u"ΜΕΤΑΒΛΗΤΕΣ\n"
+        u"  ΑΚΕΡΑΙΕΣ: ι, κ, α, β, Π[3, 3]\n"
+        u"  ΠΡΑΓΜΑΤΙΚΕΣ: χ, Τ[3]\n"
+        u"  ΛΟΓΙΚΕΣ: λ\n"
+        u"  ΧΑΡΑΚΤΗΡΕΣ: ο\n"
+        u"ΑΡΧΗ\n"
+        u"  α <- 7\n"
+        u"  β <- -3\n"
+        u"  ο <- 'ένα'\n"
+        u"  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 3\n"
+        u"    Τ[ι] <- ι / 4\n"
+        u"    ΓΙΑ κ ΑΠΟ 1 ΜΕΧΡΙ 3\n"
+        u"      Π[ι, κ] <- (ι * 3 + κ) MOD 5 - (α DIV β) * 2\n"
+        u"    ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  χ <- 0\n"
+        u"  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 3\n"
+        u"    ΓΙΑ κ ΑΠΟ 1 ΜΕΧΡΙ 3\n"
+        u"      χ <- χ + Π[ι, κ] * Π[κ, ι] - Τ[κ] / 2\n"
+        u"      λ <- (Π[ι, κ] + α) * 2 > (β - Π[κ, ι]) * 3 ΚΑΙ ΟΧΙ (ο = 'δύο')\n"
+        u"      ΑΝ (Π[ι, κ] - α) * (β + 1) <= -(χ * 2) + ι * 40 ΤΟΤΕ\n"
+        u"        ΓΡΑΨΕ ι, κ, χ, λ, Πράξη(α * 2 + β, Π[ι, κ] - 1)\n"
+        u"      ΑΛΛΙΩΣ\n"
+        u"        α <- -(α MOD 4 + Π[κ, ι] * 3) + ι\n"
+        u"      ΤΕΛΟΣ_ΑΝ\n"
+        u"    ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  ΓΡΑΨΕ χ, α, λ\n"
+        u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+        u"\n"
+        u"ΣΥΝΑΡΤΗΣΗ Πράξη(μ, ν): ΠΡΑΓΜΑΤΙΚΗ\n"
+        u"ΜΕΤΑΒΛΗΤΕΣ\n"
+        u"  ΑΚΕΡΑΙΕΣ: μ, ν\n"
+        u"ΑΡΧΗ\n"
+        u"  Πράξη <- (μ * ν + μ - ν) / (ν * ν + 1)\n"
+        u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n",
     };
 }
 
@@ -305,6 +345,42 @@ TEST(Slices, ARunWithoutSteppingMeetsTheEventsOfTheSteppedRun) {
             EXPECT_EQ(plainTranscript(code, budget, kSlicedInputs, false), stepped);
             EXPECT_EQ(plainTranscript(code, budget, kSlicedInputs, true), stepped);
         }
+    }
+}
+
+// Refusals inside expressions that run-mode code evaluates without the stack: each must be the
+// one the statement meets first when evaluated in order, as the stepped run reports it.
+TEST(Slices, ARunWithoutSteppingRefusesAsTheSteppedRun) {
+    const std::u16string head =
+        u"ΠΡΟΓΡΑΜΜΑ Σφάλμα\n"
+        u"ΜΕΤΑΒΛΗΤΕΣ\n"
+        u"  ΑΚΕΡΑΙΕΣ: ι, α, β, Π[3, 3]\n"
+        u"  ΠΡΑΓΜΑΤΙΚΕΣ: χ\n"
+        u"ΑΡΧΗ\n"
+        u"  ι <- 2\n"
+        u"  Π[1, 1] <- 1\n";
+    const std::vector<std::u16string> bodies = {
+        // β is read before the unassigned element, which the machine meets first without the stack
+        u"  α <- β + Π[ι, ι] * Π[ι, 1] - 1\n",
+        u"  α <- Π[1, 1] * 2 + Π[ι + 2, 1] * 3\n",
+        u"  α <- (Π[1, 1] + 2) * 3 DIV (ι - 2) + Π[1, 1] * 4\n",
+        u"  α <- (Π[1, 1] + 2) * 3 MOD (ι - 2) + Π[1, 1] * 4\n",
+        u"  χ <- (Π[1, 1] + 2) * 3 / (ι - 2) + Π[1, 1] * 4\n",
+        u"  Π[ι + 2, ι] <- α * 2 + Π[1, 1] * 3\n",
+        u"  Π[ι, ι] <- Π[1, 1] * 2 + β * 3\n",
+        u"  ΑΝ (α + Π[3, 3]) * 2 > Π[1, 1] - 1 ΤΟΤΕ\n    ι <- 1\n  ΤΕΛΟΣ_ΑΝ\n",
+        u"  ΑΝ (Π[1, 1] + Π[3, 3]) * 2 > α - 1 ΤΟΤΕ\n    ι <- 1\n  ΤΕΛΟΣ_ΑΝ\n",
+        u"  χ <- 10\n  ΟΣΟ ι > 0 ΕΠΑΝΑΛΑΒΕ\n    χ <- χ * χ * Π[1, 1] + χ * 2\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n",
+    };
+    for (const std::u16string& body : bodies) {
+        const std::u16string code = head + body + u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
+        SCOPED_TRACE(utf16ToUtf8(body));
+        std::vector<std::string> stepped;
+        for (std::string& e : transcript(code, 0, {}))
+            if (e.find("\"paused\"") == std::string::npos) stepped.push_back(std::move(e));
+        ASSERT_FALSE(stepped.empty());
+        EXPECT_NE(stepped.back().find("\"error\""), std::string::npos) << stepped.back();
+        EXPECT_EQ(plainTranscript(code, 0, {}, false), stepped);
     }
 }
 

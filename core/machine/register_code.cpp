@@ -1,0 +1,228 @@
+#include "machine/register_code.hpp"
+
+#include <algorithm>
+
+namespace vex {
+namespace {
+
+struct Operand {
+    uint8_t at = kOperandRegister;
+    int32_t index = 0;
+    bool temporary() const { return at == kOperandRegister; }
+};
+
+// The right operand a binary operation or an element access carries.
+Operand carried(const Instr& in) {
+    switch (in.flag) {
+        case kConstant: return {kOperandConstant, in.b};
+        case kGlobal: return {kOperandGlobal, in.b};
+        default: return {kOperandLocal, in.b};
+    }
+}
+
+Instr instruction(Op op, Operand a, Operand b, Operand c = {kOperandGlobal, 0}) {
+    Instr in{op, static_cast<uint8_t>(a.at | b.at << 2 | c.at << 4), a.index, b.index, c.index, 1};
+    return in;
+}
+
+Op registerOp(Op op) {
+    if (op >= Op::Add && op <= Op::Mod) return static_cast<Op>(static_cast<int>(Op::AddR) + static_cast<int>(op) - static_cast<int>(Op::Add) - (op > Op::Pow));
+    if (op >= Op::Eq && op <= Op::Ge) return static_cast<Op>(static_cast<int>(Op::EqR) + static_cast<int>(op) - static_cast<int>(Op::Eq));
+    return op == Op::And ? Op::AndR : Op::OrR;
+}
+
+// One group: the stack instructions from `start` on as register instructions, evaluating their
+// stack at translation time. Variables and constants stay where they are until an instruction
+// takes them as operands; every other value goes to a register, numbered by its depth among
+// the registers on the stack.
+class Group {
+public:
+    Group(const std::vector<Instr>& code, const CompiledProgram& p, const std::vector<uint8_t>& entry, size_t start)
+        : code_(code), p_(p), entry_(entry), start_(start) {
+        translate();
+    }
+
+    std::vector<Instr> out;
+    size_t covered = 0;     // stack instructions replaced
+    bool jumps = false;     // the group ends by taking the jump after it
+    int32_t registers = 0;  // used
+
+private:
+    Operand pop() {
+        Operand o = stack_.back();
+        stack_.pop_back();
+        return o;
+    }
+    Operand fresh() {
+        int32_t n = 0;
+        for (const Operand& o : stack_) n += o.temporary();
+        registers = std::max(registers, n + 1);
+        return {kOperandRegister, n};
+    }
+    void produce(Instr in) {
+        out.push_back(in);
+        stack_.push_back({kOperandRegister, in.a});
+    }
+    // The last instruction's result goes to `to` instead of its register.
+    void retarget(Operand to, uint8_t widen) {
+        Instr& last = out.back();
+        last.flag = static_cast<uint8_t>((last.flag & ~3) | to.at | widen);
+        last.a = to.index;
+    }
+
+    void translate() {
+        size_t i = start_;
+        for (; i < code_.size(); ++i) {
+            if (i > start_ && entry_[i]) break;
+            const Instr& in = code_[i];
+            const bool carries = in.flag != kOnStack;
+            switch (in.op) {
+                case Op::Const: stack_.push_back({kOperandConstant, in.a}); continue;
+                case Op::LoadG: stack_.push_back({kOperandGlobal, in.a}); continue;
+                case Op::LoadL: stack_.push_back({kOperandLocal, in.a}); continue;
+                case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::IDiv: case Op::Mod:
+                case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge:
+                case Op::And: case Op::Or: {
+                    const bool withOperand = carries && in.op != Op::And && in.op != Op::Or;
+                    if (stack_.size() < (withOperand ? 1u : 2u)) break;
+                    const Operand right = withOperand ? carried(in) : pop();
+                    const Operand left = pop();
+                    produce(instruction(registerOp(in.op), fresh(), left, right));
+                    continue;
+                }
+                case Op::Not: case Op::Neg: {
+                    if (stack_.empty()) break;
+                    const Operand value = pop();
+                    produce(instruction(in.op == Op::Not ? Op::NotR : Op::NegR, fresh(), value));
+                    continue;
+                }
+                case Op::ArrLoad: {
+                    const size_t dims = p_.arrays[static_cast<size_t>(in.a)].dims.size();
+                    if (dims > 2 || stack_.size() < (carries ? 0 : dims)) break;
+                    if (dims == 1) {
+                        const Operand index = carries ? carried(in) : pop();
+                        Instr load = instruction(Op::ALoad1R, fresh(), index);
+                        load.c = in.a;
+                        produce(load);
+                    } else {
+                        const Operand second = pop(), first = pop();
+                        Instr load = instruction(Op::ALoad2R, fresh(), first, second);
+                        load.e = in.a;
+                        produce(load);
+                    }
+                    continue;
+                }
+                case Op::StoreG: case Op::StoreL: {
+                    if (stack_.size() != 1) break;
+                    const Operand value = pop();
+                    const Operand target{in.op == Op::StoreL ? kOperandLocal : kOperandGlobal, in.a};
+                    const uint8_t widen = in.flag & kWiden ? kOperandWiden : 0;
+                    if (value.temporary()) {
+                        retarget(target, widen);
+                    } else {
+                        out.push_back(instruction(Op::MoveR, target, value));
+                        out.back().flag |= widen;
+                    }
+                    covered = i + 1 - start_;
+                    return;
+                }
+                case Op::ArrStore: {
+                    const size_t dims = p_.arrays[static_cast<size_t>(in.a)].dims.size();
+                    if (dims > 2 || stack_.size() != (carries ? 0 : dims) + 1) break;
+                    if (dims == 1) {
+                        const Operand index = carries ? carried(in) : pop();
+                        const Operand value = pop();
+                        out.push_back(instruction(Op::AStore1R, value, index));
+                        out.back().c = in.a;
+                    } else {
+                        const Operand second = pop(), first = pop(), value = pop();
+                        out.push_back(instruction(Op::AStore2R, value, first, second));
+                        out.back().e = in.a;
+                    }
+                    covered = i + 1 - start_;
+                    return;
+                }
+                case Op::JumpFalse: case Op::JumpTrue: {
+                    if (stack_.size() != 1) break;
+                    const Operand condition = pop();
+                    Instr* last = out.empty() ? nullptr : &out.back();
+                    if (condition.temporary() && last->op >= Op::EqR && last->op <= Op::GeR)
+                        last->op = static_cast<Op>(static_cast<int>(Op::EqJumpR) + static_cast<int>(last->op) - static_cast<int>(Op::EqR));
+                    else
+                        out.push_back(instruction(Op::TestJumpR, {}, condition));
+                    covered = i - start_;
+                    jumps = true;
+                    return;
+                }
+                default: break;
+            }
+            break;
+        }
+        covered = i - start_;
+        // What the code after the group takes from the stack.
+        if (stack_.size() == 1 && stack_[0].temporary()) {
+            retarget({kOperandPush, 0}, 0);
+        } else {
+            for (const Operand& o : stack_) out.push_back(instruction(Op::MoveR, {kOperandPush, 0}, o));
+        }
+    }
+
+    const std::vector<Instr>& code_;
+    const CompiledProgram& p_;
+    const std::vector<uint8_t>& entry_;
+    size_t start_;
+    std::vector<Operand> stack_;
+};
+
+// The instructions a run executes from `start` up to `end` in the pair-fused code, and the jump at
+// `end` when `jumps` (unless a fused comparison takes it).
+size_t stackCost(const std::vector<Instr>& fused, size_t start, size_t end, bool jumps) {
+    size_t count = 0, p = start;
+    while (p < end) {
+        const Op op = fused[p].op;
+        ++count;
+        if (op >= Op::LoadEqJump && op <= Op::LoadGeJump) return count;
+        if (op >= Op::EqJump && op <= Op::GeJump) return count;
+        p += (op >= Op::LoadAdd && op <= Op::LoadMul) || (op >= Op::AddStore && op <= Op::ModStore) ? 2 : 1;
+    }
+    return count + jumps;
+}
+
+}  // namespace
+
+int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused, const CompiledProgram& program,
+                       const std::vector<int32_t>& entries, std::vector<int32_t>& groupStart) {
+    std::vector<uint8_t> entry(code.size() + 1, 0);
+    for (int32_t e : entries) entry[static_cast<size_t>(e)] = 1;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const Instr& in = code[i];
+        switch (in.op) {
+            case Op::Jump: case Op::JumpFalse: case Op::JumpTrue: entry[static_cast<size_t>(in.a)] = 1; break;
+            case Op::ForTest: case Op::ForIncr: entry[static_cast<size_t>(in.c)] = 1; break;
+            case Op::CallFunc: case Op::CallProc: entry[i + 1] = 1; break;
+            default: break;
+        }
+    }
+    groupStart.assign(code.size(), -1);
+    int32_t registers = 0;
+    for (size_t start = 0; start < code.size();) {
+        Group g(code, program, entry, start);
+        // A group fits in the place of what it replaces, and is worth it when it runs at least
+        // two instructions fewer than the pair-fused stack code: one fewer is measured no faster.
+        if (g.covered == 0 || g.out.size() > g.covered ||
+            g.out.size() + 2 > stackCost(fused, start, start + g.covered, g.jumps)) {
+            ++start;  // a shorter group from the next instruction may still be worth it
+            continue;
+        }
+        for (size_t k = 0; k < g.out.size(); ++k) {
+            code[start + k] = g.out[k];
+            groupStart[start + k] = static_cast<int32_t>(start);
+        }
+        code[start + g.out.size() - 1].d = static_cast<int32_t>(g.covered - g.out.size() + 1);
+        registers = std::max(registers, g.registers);
+        start += g.covered;
+    }
+    return registers;
+}
+
+}  // namespace vex
