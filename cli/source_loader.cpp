@@ -16,11 +16,13 @@ constexpr std::streamsize kMaxBytes = 2 * 1024 * 1024;
 LoadedSource loadSource(const std::string& path, std::optional<LanguageMode> forcedMode) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw LoadError{"Δεν μπορώ να ανοίξω το αρχείο «" + path + "»."};
+    // Read in pieces up to one byte past the limit: a buffer of the limit's size costs every run
+    // milliseconds of zeroed memory.
     std::string bytes;
-    bytes.resize(static_cast<size_t>(kMaxBytes) + 1);
-    file.read(bytes.data(), kMaxBytes + 1);
+    char piece[1 << 16];
+    while (static_cast<std::streamsize>(bytes.size()) <= kMaxBytes && file.read(piece, sizeof piece), file.gcount() > 0)
+        bytes.append(piece, static_cast<size_t>(file.gcount()));
     if (file.bad()) throw LoadError{"Δεν μπορώ να διαβάσω το αρχείο «" + path + "»."};
-    bytes.resize(static_cast<size_t>(file.gcount()));
     if (static_cast<std::streamsize>(bytes.size()) > kMaxBytes) throw LoadError{"Το αρχείο ξεπερνά τα 2 MB."};
 
     LoadedSource out;
