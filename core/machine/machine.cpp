@@ -294,6 +294,9 @@ void Machine::fuse(std::vector<Instr>& code) {
             static constexpr Op kStored[] = {Op::AddStore, Op::SubStore, Op::MulStore, Op::Halt,
                                              Op::DivStore, Op::IDivStore, Op::ModStore};
             in.op = kStored[static_cast<int>(in.op) - static_cast<int>(Op::Add)];
+        } else if (in.op == Op::Jump && (code[static_cast<size_t>(in.a)].op == Op::ReturnFunc ||
+                                         code[static_cast<size_t>(in.a)].op == Op::ReturnProc)) {
+            in = code[static_cast<size_t>(in.a)];  // a jump to the end of a subprogram returns there and then
         } else if (in.op == Op::ForIncr) {
             const Instr& test = code[static_cast<size_t>(in.c)];
             if (test.op == Op::ForTest && test.a == in.a && test.b == in.b && test.flag == in.flag) {

@@ -208,9 +208,11 @@ int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused
     for (size_t start = 0; start < code.size();) {
         Group g(code, program, entry, start);
         // A group fits in the place of what it replaces, and is worth it when it runs at least
-        // two instructions fewer than the pair-fused stack code: one fewer is measured no faster.
-        if (g.covered == 0 || g.out.size() > g.covered ||
-            g.out.size() + 2 > stackCost(fused, start, start + g.covered, g.jumps)) {
+        // two instructions fewer than the pair-fused stack code, or is one instruction in the
+        // place of more: a longer group saving one is measured no faster.
+        const size_t cost = stackCost(fused, start, start + g.covered, g.jumps);
+        if (g.covered == 0 || g.out.size() > g.covered || g.out.size() >= cost ||
+            (g.out.size() > 1 && g.out.size() + 2 > cost)) {
             ++start;  // a shorter group from the next instruction may still be worth it
             continue;
         }
