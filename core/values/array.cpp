@@ -1,8 +1,11 @@
 #include "values/array.hpp"
 
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace vex {
 
@@ -11,6 +14,21 @@ namespace {
 constexpr uint64_t kGrowLimit = uint64_t{1} << 22;
 constexpr uint64_t kSparseFactor = 16;
 constexpr uint64_t kSmallBlock = 1 << 16;
+
+// A block of many megabytes asks for the system's large pages where it has them: filling it then
+// takes a few hundred page faults instead of thousands, a good part of a big sieve's time.
+void adviseLargePages(void* block, size_t bytes) {
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+    constexpr uintptr_t kLarge = uintptr_t{1} << 21;
+    if (bytes < 2 * kLarge) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLarge - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 }  // namespace
 
 ArrayObject::ArrayObject(std::vector<int64_t> dims, MemoryBudget* budget) : dims_(std::move(dims)), budget_(budget) {
@@ -67,6 +85,7 @@ bool ArrayObject::allocate(const std::vector<int64_t>& extents) {
             return false;
         }
         if (budget_) budget_->give(capacity_);
+        adviseLargePages(cells, size * sizeof(Value));
         cells_ = cells;
         capacity_ = size;
         extents_ = extents;
@@ -78,6 +97,7 @@ bool ArrayObject::allocate(const std::vector<int64_t>& extents) {
         if (budget_) budget_->give(size);
         return false;
     }
+    adviseLargePages(cells, size * sizeof(Value));
     if (cells_) {
         std::vector<int64_t> idx(dims_.size());
         auto move = [&](const std::vector<int64_t>& at, const Value& v) {
