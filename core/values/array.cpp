@@ -15,12 +15,16 @@ constexpr uint64_t kGrowLimit = uint64_t{1} << 22;
 constexpr uint64_t kSparseFactor = 16;
 constexpr uint64_t kSmallBlock = 1 << 16;
 
-// A block of many megabytes asks for the system's large pages where it has them: filling it then
-// takes a few hundred page faults instead of thousands, a good part of a big sieve's time.
+// Blocks of many megabytes come straight from the system: a row growing in order then moves
+// without being copied, and the block asks for large pages, so filling it takes a few hundred
+// page faults instead of thousands (a good part of a big sieve's time). Smaller blocks, and
+// systems without these calls, use the C heap.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+constexpr size_t kMappedBytes = size_t{1} << 22;
+
 void adviseLargePages(void* block, size_t bytes) {
-#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+#ifdef MADV_HUGEPAGE
     constexpr uintptr_t kLarge = uintptr_t{1} << 21;
-    if (bytes < 2 * kLarge) return;
     const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLarge - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
@@ -28,6 +32,66 @@ void adviseLargePages(void* block, size_t bytes) {
     (void)block;
     (void)bytes;
 #endif
+}
+
+void* mapBlock(size_t bytes) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    adviseLargePages(block, bytes);
+    return block;
+}
+#endif
+
+// A zeroed block of `cells` cells.
+Value* newBlock(uint64_t cells, bool& mapped) {
+    const size_t bytes = (cells ? cells : 1) * sizeof(Value);
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (bytes >= kMappedBytes) {
+        mapped = true;
+        return static_cast<Value*>(mapBlock(bytes));
+    }
+#endif
+    mapped = false;
+    return static_cast<Value*>(std::calloc(bytes / sizeof(Value), sizeof(Value)));
+}
+
+// The block with room for `cells` cells, its first `used` ones moved as plain bytes; the rest is
+// raw memory. Null (the old block kept) when there is no memory.
+Value* growBlock(Value* block, uint64_t oldCells, uint64_t used, uint64_t cells, bool& mapped) {
+    const size_t bytes = cells * sizeof(Value);
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (mapped) {
+        void* moved = mremap(block, oldCells * sizeof(Value), bytes, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED) return nullptr;
+        adviseLargePages(moved, bytes);
+        return static_cast<Value*>(moved);
+    }
+    if (bytes >= kMappedBytes) {
+        void* fresh = mapBlock(bytes);
+        if (!fresh) return nullptr;
+        std::memcpy(fresh, static_cast<void*>(block), used * sizeof(Value));
+        std::free(block);
+        mapped = true;
+        return static_cast<Value*>(fresh);
+    }
+#else
+    (void)oldCells;
+    (void)used;
+#endif
+    return static_cast<Value*>(std::realloc(static_cast<void*>(block), bytes));
+}
+
+void freeBlock(Value* block, uint64_t cells, bool mapped) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (mapped) {
+        munmap(block, (cells ? cells : 1) * sizeof(Value));
+        return;
+    }
+#else
+    (void)cells;
+    (void)mapped;
+#endif
+    std::free(block);
 }
 }  // namespace
 
@@ -44,7 +108,7 @@ void ArrayObject::releaseCells() {
     if (!cells_) return;
     const uint64_t initialized = dims_.size() == 1 ? extent0_ : capacity_;
     for (uint64_t i = 0; i < initialized; ++i) cells_[i].~Value();
-    std::free(cells_);
+    freeBlock(cells_, capacity_, mapped_);
     cells_ = nullptr;
     if (budget_) budget_->give(capacity_);
     capacity_ = 0;
@@ -79,25 +143,24 @@ bool ArrayObject::allocate(const std::vector<int64_t>& extents) {
     if (cells_ && dims_.size() == 1) {
         // A row grows in place: values move as plain bytes, and the new tail is made empty only
         // when a store reaches it (a row filled in order never pays for clearing).
-        auto* cells = static_cast<Value*>(std::realloc(static_cast<void*>(cells_), size * sizeof(Value)));
+        Value* cells = growBlock(cells_, capacity_, extent0_, size, mapped_);
         if (!cells) {
             if (budget_) budget_->give(size);
             return false;
         }
         if (budget_) budget_->give(capacity_);
-        adviseLargePages(cells, size * sizeof(Value));
         cells_ = cells;
         capacity_ = size;
         extents_ = extents;
         return true;
     }
     static_assert(static_cast<int>(ValueKind::Empty) == 0, "an all-zero value must be empty");
-    auto* cells = static_cast<Value*>(std::calloc(size ? size : 1, sizeof(Value)));
+    bool mapped;
+    Value* cells = newBlock(size, mapped);
     if (!cells) {
         if (budget_) budget_->give(size);
         return false;
     }
-    adviseLargePages(cells, size * sizeof(Value));
     if (cells_) {
         std::vector<int64_t> idx(dims_.size());
         auto move = [&](const std::vector<int64_t>& at, const Value& v) {
@@ -112,6 +175,7 @@ bool ArrayObject::allocate(const std::vector<int64_t>& extents) {
     releaseCells();
     assigned_ = keep;
     cells_ = cells;
+    mapped_ = mapped;
     capacity_ = size;
     extents_ = extents;
     extent0_ = dims_.size() == 1 ? static_cast<uint64_t>(extents_[0]) : 0;

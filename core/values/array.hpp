@@ -164,6 +164,7 @@ private:
     std::vector<int64_t> extents_;
     uint64_t extent0_ = 0;  // one dimension: the cells initialised so far (the rest is raw memory)
     uint64_t capacity_ = 0;
+    bool mapped_ = false;  // the block came from the system, not the C heap
     uint64_t assigned_ = 0;
 
     std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;
