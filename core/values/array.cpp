@@ -77,6 +77,7 @@ Value* growBlock(Value* block, uint64_t oldCells, uint64_t used, uint64_t cells,
 #else
     (void)oldCells;
     (void)used;
+    (void)mapped;
 #endif
     return static_cast<Value*>(std::realloc(static_cast<void*>(block), bytes));
 }
