@@ -197,6 +197,9 @@ private:
         info.realComponent = symbol->type->component == Type::real();
         info.access = node->span;
         for (AST* i : node->accessors) info.indexSpans.push_back(i->span);
+        info.rank = static_cast<int32_t>(info.dims.size());
+        info.size0 = info.dims.empty() ? 0 : static_cast<double>(info.dims[0]);
+        info.size1 = info.dims.size() < 2 ? 0 : static_cast<double>(info.dims[1]);
         out_.arrays.push_back(std::move(info));
         return static_cast<int32_t>(out_.arrays.size() - 1);
     }
@@ -615,6 +618,9 @@ CompiledProgram compileProgram(CheckedProgram& program, std::u16string_view sour
     CompiledProgram out;
     out.lines = program.tree.lineCount;
     Compiler(program, out, source).compile(program.tree.root->span.start.line);
+    // A call carries its subprogram's entry, known once every subprogram is compiled.
+    for (Instr& in : out.code)
+        if (in.op == Op::CallFunc || in.op == Op::CallProc) in.c = out.subprograms[static_cast<size_t>(in.a)].entry;
     return out;
 }
 

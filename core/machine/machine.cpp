@@ -110,7 +110,9 @@ std::unique_ptr<Machine::Filtered> Machine::filterCode() const {
             case Op::JumpFalse:
             case Op::JumpTrue: in.a = f->fromFull[static_cast<size_t>(in.a)]; break;
             case Op::ForTest:
-            case Op::ForIncr: in.c = f->fromFull[static_cast<size_t>(in.c)]; break;
+            case Op::ForIncr:
+            case Op::CallFunc:
+            case Op::CallProc: in.c = f->fromFull[static_cast<size_t>(in.c)]; break;
             default: break;
         }
     }
@@ -353,11 +355,11 @@ VEX_INLINE const Value& Machine::right(const Instr& in) {
 // null where the stack instructions would go the long way or refuse.
 VEX_INLINE Value* Machine::registerCell(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second) {
     const Value& i = operand(in, 1, in.b);
-    if (!i.isNumber() || !(i.number() >= 1) || !(i.number() <= static_cast<double>(info.dims[0]))) return nullptr;
+    if (!i.isNumber() || !(i.number() >= 1) || !(i.number() <= info.size0)) return nullptr;
     first = static_cast<int64_t>(i.number()) - 1;
     if (two) {
         const Value& j = operand(in, 2, in.c);
-        if (!j.isNumber() || !(j.number() >= 1) || !(j.number() <= static_cast<double>(info.dims[1]))) return nullptr;
+        if (!j.isNumber() || !(j.number() >= 1) || !(j.number() <= info.size1)) return nullptr;
         second = static_cast<int64_t>(j.number()) - 1;
     }
     return &slot(info.ref.local, info.ref.slot);
@@ -824,13 +826,12 @@ dispatch:
                 const bool carried = ip->flag != kOnStack;  // a one-dimensional index carried by the instruction
                 const Value& index = carried ? right(*ip) : stack_.back();
                 const double i = index.number();
-                const size_t dims = info.dims.size();
-                if (dims == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
+                const int32_t dims = info.rank;
+                if (dims == 1 && i >= 1 && i <= info.size0) {
                     if (!carried) stack_.pop_back();
                     cell = array->at1(static_cast<int64_t>(i) - 1);
                 } else if (double r; dims == 2 && !carried && (r = stack_[stack_.size() - 2].number()) >= 1 &&
-                                     r <= static_cast<double>(info.dims[0]) && i >= 1 &&
-                                     i <= static_cast<double>(info.dims[1])) {
+                                     r <= info.size0 && i >= 1 && i <= info.size1) {
                     stack_.pop_back();
                     stack_.pop_back();
                     cell = array->at2(static_cast<int64_t>(r) - 1, static_cast<int64_t>(i) - 1);
@@ -850,14 +851,13 @@ dispatch:
                 const Value& index = carried ? right(*ip) : stack_.back();
                 const double i = index.number();
                 bool stored;
-                const size_t dims = info.dims.size();
-                if (dims == 1 && i >= 1 && i <= static_cast<double>(info.dims[0])) {
+                const int32_t dims = info.rank;
+                if (dims == 1 && i >= 1 && i <= info.size0) {
                     if (!carried) stack_.pop_back();
                     Value v = pop();
                     stored = array->put1(static_cast<int64_t>(i) - 1, info.realComponent ? v.promotedToReal() : std::move(v));
                 } else if (double r; dims == 2 && !carried && (r = stack_[stack_.size() - 2].number()) >= 1 &&
-                                     r <= static_cast<double>(info.dims[0]) && i >= 1 &&
-                                     i <= static_cast<double>(info.dims[1])) {
+                                     r <= info.size0 && i >= 1 && i <= info.size1) {
                     stack_.pop_back();
                     stack_.pop_back();
                     Value v = pop();
@@ -1167,7 +1167,7 @@ dispatch:
                 frames_.push_back(Frame{ip->a, base, pc + 1, ip->b});
                 setLocalBase(locals_.data() + base);
                 if (!sub.arrays.empty()) makeArrays(sub.arrays, true);
-                pc = filtered_ ? filtered_->entries[static_cast<size_t>(ip->a)] : sub.entry;
+                pc = ip->c;
                 if (useFuel()) {
                     pc_ = pc;
                     return;

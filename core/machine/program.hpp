@@ -44,8 +44,8 @@ namespace vex {
     X(ReadStoreL)                                                                                  \
     X(ReadStoreElem) /* pop the indices of arrays[a]; element = read buffer[b] */                  \
     X(CallBuiltin)   /* a: library index, b: argument count, c: site of the first argument */      \
-    X(CallFunc)      /* a: subprogram index, b: call info */                                       \
-    X(CallProc)      /* a: subprogram index, b: call info */                                       \
+    X(CallFunc)      /* a: subprogram index, b: call info, c: its entry */                         \
+    X(CallProc)      /* a: subprogram index, b: call info, c: its entry */                         \
     X(BindParams)    /* (callee) pop the arguments into the parameters of subprograms[a] */        \
     X(ReturnFunc)    /* a: subprogram index */                                                     \
     X(ReturnProc)    /* a: subprogram index; keeps the parameters' final values for copy-back */  \
@@ -148,6 +148,10 @@ struct ArrayInfo {
     SlotRef ref;
     std::u16string name;  // as written at the access
     std::vector<int64_t> dims;
+    // The number of indices and the first two sizes, where the machine's fast paths read them
+    // without going through dims.
+    int32_t rank = 0;
+    double size0 = 0, size1 = 0;
     bool realComponent = false;
     Span access;
     std::vector<Span> indexSpans;
