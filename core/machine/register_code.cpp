@@ -14,9 +14,12 @@ struct Operand {
 // The right operand a binary operation or an element access carries.
 Operand carried(const Instr& in) {
     switch (in.flag) {
-        case kConstant: return {kOperandConstant, in.b};
-        case kGlobal: return {kOperandGlobal, in.b};
-        default: return {kOperandLocal, in.b};
+        case kConstant:
+            return {kOperandConstant, in.b};
+        case kGlobal:
+            return {kOperandGlobal, in.b};
+        default:
+            return {kOperandLocal, in.b};
     }
 }
 
@@ -26,8 +29,11 @@ Instr instruction(Op op, Operand a, Operand b, Operand c = {kOperandGlobal, 0}) 
 }
 
 Op registerOp(Op op) {
-    if (op >= Op::Add && op <= Op::Mod) return static_cast<Op>(static_cast<int>(Op::AddR) + static_cast<int>(op) - static_cast<int>(Op::Add) - (op > Op::Pow));
-    if (op >= Op::Eq && op <= Op::Ge) return static_cast<Op>(static_cast<int>(Op::EqR) + static_cast<int>(op) - static_cast<int>(Op::Eq));
+    if (op >= Op::Add && op <= Op::Mod)
+        return static_cast<Op>(static_cast<int>(Op::AddR) + static_cast<int>(op) - static_cast<int>(Op::Add) -
+                               (op > Op::Pow));
+    if (op >= Op::Eq && op <= Op::Ge)
+        return static_cast<Op>(static_cast<int>(Op::EqR) + static_cast<int>(op) - static_cast<int>(Op::Eq));
     return op == Op::And ? Op::AndR : Op::OrR;
 }
 
@@ -77,12 +83,29 @@ private:
             const Instr& in = code_[i];
             const bool carries = in.flag != kOnStack;
             switch (in.op) {
-                case Op::Const: stack_.push_back({kOperandConstant, in.a}); continue;
-                case Op::LoadG: stack_.push_back({kOperandGlobal, in.a}); continue;
-                case Op::LoadL: stack_.push_back({kOperandLocal, in.a}); continue;
-                case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::IDiv: case Op::Mod:
-                case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge:
-                case Op::And: case Op::Or: {
+                case Op::Const:
+                    stack_.push_back({kOperandConstant, in.a});
+                    continue;
+                case Op::LoadG:
+                    stack_.push_back({kOperandGlobal, in.a});
+                    continue;
+                case Op::LoadL:
+                    stack_.push_back({kOperandLocal, in.a});
+                    continue;
+                case Op::Add:
+                case Op::Sub:
+                case Op::Mul:
+                case Op::Div:
+                case Op::IDiv:
+                case Op::Mod:
+                case Op::Eq:
+                case Op::Ne:
+                case Op::Lt:
+                case Op::Gt:
+                case Op::Le:
+                case Op::Ge:
+                case Op::And:
+                case Op::Or: {
                     const bool withOperand = carries && in.op != Op::And && in.op != Op::Or;
                     if (stack_.size() < (withOperand ? 1u : 2u)) break;
                     const Operand right = withOperand ? carried(in) : pop();
@@ -90,7 +113,8 @@ private:
                     produce(instruction(registerOp(in.op), fresh(), left, right));
                     continue;
                 }
-                case Op::Not: case Op::Neg: {
+                case Op::Not:
+                case Op::Neg: {
                     if (stack_.empty()) break;
                     const Operand value = pop();
                     produce(instruction(in.op == Op::Not ? Op::NotR : Op::NegR, fresh(), value));
@@ -112,7 +136,8 @@ private:
                     }
                     continue;
                 }
-                case Op::StoreG: case Op::StoreL: {
+                case Op::StoreG:
+                case Op::StoreL: {
                     if (stack_.size() != 1) break;
                     const Operand value = pop();
                     const Operand target{in.op == Op::StoreL ? kOperandLocal : kOperandGlobal, in.a};
@@ -142,19 +167,22 @@ private:
                     covered = i + 1 - start_;
                     return;
                 }
-                case Op::JumpFalse: case Op::JumpTrue: {
+                case Op::JumpFalse:
+                case Op::JumpTrue: {
                     if (stack_.size() != 1) break;
                     const Operand condition = pop();
                     Instr* last = out.empty() ? nullptr : &out.back();
                     if (condition.temporary() && last->op >= Op::EqR && last->op <= Op::GeR)
-                        last->op = static_cast<Op>(static_cast<int>(Op::EqJumpR) + static_cast<int>(last->op) - static_cast<int>(Op::EqR));
+                        last->op = static_cast<Op>(static_cast<int>(Op::EqJumpR) + static_cast<int>(last->op) -
+                                                   static_cast<int>(Op::EqR));
                     else
                         out.push_back(instruction(Op::TestJumpR, {}, condition));
                     covered = i - start_;
                     jumps = true;
                     return;
                 }
-                default: break;
+                default:
+                    break;
             }
             break;
         }
@@ -197,10 +225,21 @@ int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused
     for (size_t i = 0; i < code.size(); ++i) {
         const Instr& in = code[i];
         switch (in.op) {
-            case Op::Jump: case Op::JumpFalse: case Op::JumpTrue: entry[static_cast<size_t>(in.a)] = 1; break;
-            case Op::ForTest: case Op::ForIncr: entry[static_cast<size_t>(in.c)] = 1; break;
-            case Op::CallFunc: case Op::CallProc: entry[i + 1] = 1; break;
-            default: break;
+            case Op::Jump:
+            case Op::JumpFalse:
+            case Op::JumpTrue:
+                entry[static_cast<size_t>(in.a)] = 1;
+                break;
+            case Op::ForTest:
+            case Op::ForIncr:
+                entry[static_cast<size_t>(in.c)] = 1;
+                break;
+            case Op::CallFunc:
+            case Op::CallProc:
+                entry[i + 1] = 1;
+                break;
+            default:
+                break;
         }
     }
     groupStart.assign(code.size(), -1);
