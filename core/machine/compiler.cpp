@@ -618,9 +618,12 @@ CompiledProgram compileProgram(CheckedProgram& program, std::u16string_view sour
     CompiledProgram out;
     out.lines = program.tree.lineCount;
     Compiler(program, out, source).compile(program.tree.root->span.start.line);
-    // A call carries its subprogram's entry, known once every subprogram is compiled.
-    for (Instr& in : out.code)
+    // A call carries its subprogram's entry, known once every subprogram is compiled, and a
+    // function's return the slot of its result.
+    for (Instr& in : out.code) {
         if (in.op == Op::CallFunc || in.op == Op::CallProc) in.c = out.subprograms[static_cast<size_t>(in.a)].entry;
+        if (in.op == Op::ReturnFunc) in.b = out.subprograms[static_cast<size_t>(in.a)].resultSlot;
+    }
     return out;
 }
 

@@ -275,7 +275,7 @@ void Machine::growLocals() {
 // Leaves the innermost activation: its slots go back empty to the growing area.
 VEX_INLINE void Machine::popFrame() {
     const size_t base = frames_.back().base;
-    for (size_t i = base; i < localTop_; ++i) locals_[i] = Value();
+    for (Value *slot = localBase_, *top = locals_.data() + localTop_; slot < top; ++slot) *slot = Value();
     localTop_ = base;
     frames_.pop_back();
     setLocalBase(locals_.data() + frames_.back().base);
@@ -1181,7 +1181,7 @@ dispatch:
                         Value& arg = stack_[first + i];
                         localBase_[sub.params[i]] = sub.paramReal[i] ? arg.promotedToReal() : std::move(arg);
                     }
-                    stack_.resize(first);
+                    stack_.dropMoved(first);  // moved, or numbers widened
                     ++pc;
                 }
                 DISPATCH();
@@ -1208,16 +1208,14 @@ dispatch:
                 DISPATCH();
             }
             L_ReturnFunc: {
-                const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
-                const Frame frame = frames_.back();
-                Value& result = localBase_[sub.resultSlot];
+                Value& result = localBase_[ip->b];
                 if (result.empty()) {
-                    const CallInfo& call = p_.calls[static_cast<size_t>(frame.call)];
+                    const CallInfo& call = p_.calls[static_cast<size_t>(frames_.back().call)];
                     raise(u"Η συνάρτηση '" + call.name + u"' δεν επιστρέφει κάποια τιμή", call.span);
                 }
+                pc = frames_.back().returnPc;
                 stack_.push_back(std::move(result));
                 popFrame();
-                pc = frame.returnPc;
                 DISPATCH();
             }
             L_ReturnProc: {

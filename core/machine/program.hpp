@@ -47,7 +47,7 @@ namespace vex {
     X(CallFunc)      /* a: subprogram index, b: call info, c: its entry */                         \
     X(CallProc)      /* a: subprogram index, b: call info, c: its entry */                         \
     X(BindParams)    /* (callee) pop the arguments into the parameters of subprograms[a] */        \
-    X(ReturnFunc)    /* a: subprogram index */                                                     \
+    X(ReturnFunc)    /* a: subprogram index, b: its result's slot */                               \
     X(ReturnProc)    /* a: subprogram index; keeps the parameters' final values for copy-back */  \
     X(CopyBackG)     /* globals[a] = final value of parameter b; flag kWiden */                    \
     X(CopyBackL)                                                                                   \

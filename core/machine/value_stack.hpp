@@ -31,6 +31,9 @@ public:
         new (data_ + size_++) Value(std::move(v));
     }
     VEX_INLINE void pop_back() { data_[--size_].~Value(); }
+    // Drops the values above `n` without destroying them: each was moved out or holds no text
+    // or array.
+    VEX_INLINE void dropMoved(size_t n) { size_ = n; }
     // Only ever shrinks: drops the values above `n`.
     VEX_INLINE void resize(size_t n) {
         while (size_ > n) pop_back();
