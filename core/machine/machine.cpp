@@ -117,6 +117,9 @@ std::unique_ptr<Machine::Filtered> Machine::filterCode() const {
         }
     }
     for (const Subprogram& sub : p_.subprograms) f->entries.push_back(f->fromFull[static_cast<size_t>(sub.entry)]);
+    // A function whose BindParams has no pause point before it gets its arguments from the call.
+    for (Instr& in : f->code)
+        if (in.op == Op::CallFunc && f->code[static_cast<size_t>(in.c)].op == Op::BindParams) in.flag |= kBindAtCall;
     f->plain = f->code;
     resumes.insert(resumes.end(), f->entries.begin(), f->entries.end());
     std::vector<Instr> fused = f->code;
@@ -1174,7 +1177,7 @@ dispatch:
                 }
                 // A function's arguments go straight into its parameters when no pause point
                 // stands before its BindParams (which they skip).
-                if (sub.function && code[pc].op == Op::BindParams) {
+                if (ip->flag & kBindAtCall) {
                     const size_t n = sub.params.size();
                     const size_t first = stack_.size() - n;
                     for (size_t i = 0; i < n; ++i) {

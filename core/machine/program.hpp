@@ -112,6 +112,7 @@ inline constexpr uint8_t kHeaderPause = 1;    // Pause: the pause before the run
 inline constexpr uint8_t kCounterLocal = 1;   // For*: the counter is a local slot
 inline constexpr uint8_t kTempsLocal = 2;     // For*: the end and step temporaries are local
 inline constexpr uint8_t kRealCounter = 4;    // For*: the counter is real
+inline constexpr uint8_t kBindAtCall = 1;     // CallFunc: the entry is the BindParams the call does itself
 
 // Where an operand of the run-mode register instructions lives (two bits of the flag per operand,
 // a's lowest). A result that goes to kOperandPush is pushed on the stack.
