@@ -621,7 +621,12 @@ CompiledProgram compileProgram(CheckedProgram& program, std::u16string_view sour
     // A call carries its subprogram's entry, known once every subprogram is compiled, and a
     // function's return the slot of its result.
     for (Instr& in : out.code) {
-        if (in.op == Op::CallFunc || in.op == Op::CallProc) in.c = out.subprograms[static_cast<size_t>(in.a)].entry;
+        if (in.op == Op::CallFunc || in.op == Op::CallProc) {
+            const Subprogram& sub = out.subprograms[static_cast<size_t>(in.a)];
+            in.c = sub.entry;
+            in.e = sub.locals;
+            if (!sub.arrays.empty()) in.flag |= kCallArrays;
+        }
         if (in.op == Op::ReturnFunc) in.b = out.subprograms[static_cast<size_t>(in.a)].resultSlot;
     }
     return out;

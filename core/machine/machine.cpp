@@ -118,8 +118,17 @@ std::unique_ptr<Machine::Filtered> Machine::filterCode() const {
     }
     for (const Subprogram& sub : p_.subprograms) f->entries.push_back(f->fromFull[static_cast<size_t>(sub.entry)]);
     // A function whose BindParams has no pause point before it gets its arguments from the call.
-    for (Instr& in : f->code)
-        if (in.op == Op::CallFunc && f->code[static_cast<size_t>(in.c)].op == Op::BindParams) in.flag |= kBindAtCall;
+    for (Instr& in : f->code) {
+        if (in.op != Op::CallFunc || f->code[static_cast<size_t>(in.c)].op != Op::BindParams) continue;
+        in.flag |= kBindAtCall;
+        const Subprogram& sub = p_.subprograms[static_cast<size_t>(in.a)];
+        bool plain = true;
+        for (size_t i = 0; i < sub.params.size(); ++i) plain = plain && sub.params[i] == static_cast<int32_t>(i) && !sub.paramReal[i];
+        if (plain) {
+            in.flag |= kPlainParams;
+            in.d = static_cast<int32_t>(sub.params.size());
+        }
+    }
     f->plain = f->code;
     resumes.insert(resumes.end(), f->entries.begin(), f->entries.end());
     std::vector<Instr> fused = f->code;
@@ -398,6 +407,12 @@ void Machine::mixedComparison(int32_t site) {
 }
 
 void Machine::overBudget(const Span& at) { raise(budgetMessage(), at); }
+
+void Machine::tooDeep(int32_t call) {
+    raise(u"Η αναδρομή είναι υπερβολικά βαθιά: ξεπεράστηκε το όριο των " + u16(static_cast<long long>(kMaxCallDepth)) +
+              u" ενεργών κλήσεων υποπρογραμμάτων. Έλεγξε ότι η αναδρομή τερματίζει.",
+          p_.calls[static_cast<size_t>(call)].span);
+}
 
 void Machine::unassigned(int32_t site) {
     const SiteInfo& s = p_.sites[static_cast<size_t>(site)];
@@ -1155,21 +1170,16 @@ dispatch:
             }
             L_CallFunc:
             L_CallProc: {
-                const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
                 // The program's own frame is not a call: frames_.size() - 1 calls are active.
-                if (frames_.size() > kMaxCallDepth)
-                    raise(u"Η αναδρομή είναι υπερβολικά βαθιά: ξεπεράστηκε το όριο των " +
-                              u16(static_cast<long long>(kMaxCallDepth)) +
-                              u" ενεργών κλήσεων υποπρογραμμάτων. Έλεγξε ότι η αναδρομή τερματίζει.",
-                          p_.calls[static_cast<size_t>(ip->b)].span);
+                if (frames_.size() > kMaxCallDepth) tooDeep(ip->b);
                 // The activation's slots come from the top of one growing area, where they wait
                 // empty: a call allocates nothing once the area has held a run's deepest chain.
                 const size_t base = localTop_;
-                localTop_ = base + static_cast<size_t>(sub.locals);
+                localTop_ = base + static_cast<size_t>(ip->e);
                 if (localTop_ > locals_.size()) growLocals();
                 frames_.push_back(Frame{ip->a, base, pc + 1, ip->b});
                 setLocalBase(locals_.data() + base);
-                if (!sub.arrays.empty()) makeArrays(sub.arrays, true);
+                if (ip->flag & kCallArrays) makeArrays(p_.subprograms[static_cast<size_t>(ip->a)].arrays, true);
                 pc = ip->c;
                 if (useFuel()) {
                     pc_ = pc;
@@ -1178,11 +1188,16 @@ dispatch:
                 // A function's arguments go straight into its parameters when no pause point
                 // stands before its BindParams (which they skip).
                 if (ip->flag & kBindAtCall) {
-                    const size_t n = sub.params.size();
+                    const Subprogram& sub = p_.subprograms[static_cast<size_t>(ip->a)];
+                    const size_t n = ip->flag & kPlainParams ? static_cast<size_t>(ip->d) : sub.params.size();
                     const size_t first = stack_.size() - n;
-                    for (size_t i = 0; i < n; ++i) {
-                        Value& arg = stack_[first + i];
-                        localBase_[sub.params[i]] = sub.paramReal[i] ? arg.promotedToReal() : std::move(arg);
+                    if (ip->flag & kPlainParams) {
+                        for (size_t i = 0; i < n; ++i) localBase_[i] = std::move(stack_[first + i]);
+                    } else {
+                        for (size_t i = 0; i < n; ++i) {
+                            Value& arg = stack_[first + i];
+                            localBase_[sub.params[i]] = sub.paramReal[i] ? arg.promotedToReal() : std::move(arg);
+                        }
                     }
                     stack_.dropMoved(first);  // moved, or numbers widened
                     ++pc;

@@ -124,6 +124,7 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] void textArithmetic(int32_t site);
     [[noreturn, gnu::cold, gnu::noinline]] void mixedComparison(int32_t site);
     [[noreturn, gnu::cold, gnu::noinline]] void overBudget(const Span& at);
+    [[noreturn, gnu::cold, gnu::noinline]] void tooDeep(int32_t call);
     bool readValue(const Instr& in);
     // The answer to a READ into a value of type `type` named `name`, converted as the READ does
     // (an auto-read name takes its type from its first answer), or the READ's refusal raised.

@@ -44,8 +44,8 @@ namespace vex {
     X(ReadStoreL)                                                                                  \
     X(ReadStoreElem) /* pop the indices of arrays[a]; element = read buffer[b] */                  \
     X(CallBuiltin)   /* a: library index, b: argument count, c: site of the first argument */      \
-    X(CallFunc)      /* a: subprogram index, b: call info, c: its entry */                         \
-    X(CallProc)      /* a: subprogram index, b: call info, c: its entry */                         \
+    X(CallFunc)      /* a: subprogram index, b: call info, c: its entry, e: its slots */           \
+    X(CallProc)      /* a: subprogram index, b: call info, c: its entry, e: its slots */           \
     X(BindParams)    /* (callee) pop the arguments into the parameters of subprograms[a] */        \
     X(ReturnFunc)    /* a: subprogram index, b: its result's slot */                               \
     X(ReturnProc)    /* a: subprogram index; keeps the parameters' final values for copy-back */  \
@@ -113,6 +113,8 @@ inline constexpr uint8_t kCounterLocal = 1;   // For*: the counter is a local sl
 inline constexpr uint8_t kTempsLocal = 2;     // For*: the end and step temporaries are local
 inline constexpr uint8_t kRealCounter = 4;    // For*: the counter is real
 inline constexpr uint8_t kBindAtCall = 1;     // CallFunc: the entry is the BindParams the call does itself
+inline constexpr uint8_t kCallArrays = 2;     // Call*: the subprogram has arrays of its own to make
+inline constexpr uint8_t kPlainParams = 4;    // CallFunc: d parameters in the first slots, none widened
 
 // Where an operand of the run-mode register instructions lives (two bits of the flag per operand,
 // a's lowest). A result that goes to kOperandPush is pushed on the stack.
