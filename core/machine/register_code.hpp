@@ -11,9 +11,9 @@ namespace vex {
 // instructions it does the work of, so that every position, jump and return still holds.
 // `fused` is the same code with its pairs fused, what a group is weighed against. `entries` are
 // the positions a run may start at other than by going on from the instruction before (the
-// subprograms' entries, where a dropped pause point was). `groupStart` gets, for each register instruction, the
-// position its group starts at, where the unfused code redoes the group when one of its
-// instructions finds something to refuse. Returns the number of registers the groups use.
+// subprograms' entries, where a dropped pause point was). `groupStart` gets, for each register
+// instruction, the position its group starts at, where the unfused code redoes the group when one
+// of its instructions finds something to refuse. Returns the number of registers the groups use.
 int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused, const CompiledProgram& program,
                        const std::vector<int32_t>& entries, std::vector<int32_t>& groupStart);
 
