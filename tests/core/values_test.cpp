@@ -378,10 +378,18 @@ TEST(Arrays, HugeArraysStayDenseForAFilledPrefixAndTurnToPagesWhenScattered) {
     MemoryBudget budget;
     const int64_t huge = 2147483647;
     Value prefix = Value::array(new ArrayObject({huge}, &budget));
-    for (int64_t i = 0; i < 100000; ++i) ASSERT_TRUE(prefix.arrayObject()->put1(i, I(static_cast<double>(i))));
+    // A million cells: the block outgrows the C heap and keeps growing in place, texts included.
+    const int64_t filled = 1000000;
+    for (int64_t i = 0; i < filled; ++i)
+        ASSERT_TRUE(prefix.arrayObject()->put1(i, i % 4096 ? I(static_cast<double>(i)) : Value::string(u"κ")));
     EXPECT_FALSE(prefix.arrayObject()->paged());
-    EXPECT_EQ(prefix.arrayObject()->at1(99999)->number(), 99999);
-    EXPECT_EQ(prefix.arrayObject()->at1(100000), nullptr);
+    int64_t wrong = 0;
+    for (int64_t i = 0; i < filled; ++i) {
+        const Value* cell = prefix.arrayObject()->at1(i);
+        wrong += !cell || (i % 4096 ? cell->number() != static_cast<double>(i) : cell->text() != u"κ");
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(prefix.arrayObject()->at1(filled), nullptr);
 
     const uint64_t before = budget.used;
     Value scattered = Value::array(new ArrayObject({huge, huge}, &budget));
