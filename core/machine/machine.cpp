@@ -363,9 +363,9 @@ VEX_INLINE const Value& Machine::right(const Instr& in) {
     return v;
 }
 
-// The cell of a register instruction's element access (indices b, or b and c, in range), or
-// null where the stack instructions would go the long way or refuse.
-VEX_INLINE Value* Machine::registerCell(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second) {
+// The array of a register instruction's element access with its 0-based indices (from b, or b
+// and c, in range), or null where the stack instructions would go the long way or refuse.
+VEX_INLINE const Value* Machine::registerArray(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second) {
     const Value& i = operand(in, 1, in.b);
     if (!i.isNumber() || !(i.number() >= 1) || !(i.number() <= info.size0)) return nullptr;
     first = static_cast<int64_t>(i.number()) - 1;
@@ -379,14 +379,14 @@ VEX_INLINE Value* Machine::registerCell(const ArrayInfo& info, const Instr& in, 
 
 VEX_INLINE const Value* Machine::registerElement(const ArrayInfo& info, const Instr& in, bool two) {
     int64_t i, j;
-    const Value* array = registerCell(info, in, two, i, j);
+    const Value* array = registerArray(info, in, two, i, j);
     if (!array) return nullptr;
     return two ? array->arrayObject()->at2(i, j) : array->arrayObject()->at1(i);
 }
 
 VEX_INLINE bool Machine::registerStore(const ArrayInfo& info, const Instr& in, bool two, Value v) {
     int64_t i, j;
-    const Value* array = registerCell(info, in, two, i, j);
+    const Value* array = registerArray(info, in, two, i, j);
     if (!array) return false;
     return two ? array->arrayObject()->put2(i, j, std::move(v)) : array->arrayObject()->put1(i, std::move(v));
 }

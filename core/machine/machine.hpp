@@ -86,7 +86,7 @@ private:
         return operands_[(in.flag >> (2 * k)) & 3][index];
     }
     static VEX_INLINE bool numbers(const Value& x, const Value& y) { return x.isNumber() && y.isNumber(); }
-    Value* registerCell(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second);
+    const Value* registerArray(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second);
     const Value* registerElement(const ArrayInfo& info, const Instr& in, bool two);
     bool registerStore(const ArrayInfo& info, const Instr& in, bool two, Value v);
     VEX_INLINE void put(const Instr& in, Value v) {
