@@ -333,11 +333,18 @@ std::vector<std::string> plainTranscript(const std::u16string& code, uint64_t bu
     return out;
 }
 
+// The events of a run stepped into at every pause, without its pauses: what a run without
+// stepping must meet.
+std::vector<std::string> steppedWithoutPauses(const std::u16string& code, const std::vector<std::u16string>& inputs) {
+    std::vector<std::string> out;
+    for (std::string& e : transcript(code, 0, inputs))
+        if (e.find("\"paused\"") == std::string::npos) out.push_back(std::move(e));
+    return out;
+}
+
 TEST(Slices, ARunWithoutSteppingMeetsTheEventsOfTheSteppedRun) {
     for (const std::u16string& code : slicedPrograms()) {
-        std::vector<std::string> stepped;
-        for (std::string& e : transcript(code, 0, kSlicedInputs))
-            if (e.find("\"paused\"") == std::string::npos) stepped.push_back(std::move(e));
+        const std::vector<std::string> stepped = steppedWithoutPauses(code, kSlicedInputs);
         ASSERT_FALSE(stepped.empty());
         EXPECT_EQ(plainTranscript(code, 0, kSlicedInputs, false), stepped);
         for (uint64_t budget : {1, 2, 3}) {
@@ -375,9 +382,7 @@ TEST(Slices, ARunWithoutSteppingRefusesAsTheSteppedRun) {
     for (const std::u16string& body : bodies) {
         const std::u16string code = head + body + u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
         SCOPED_TRACE(utf16ToUtf8(body));
-        std::vector<std::string> stepped;
-        for (std::string& e : transcript(code, 0, {}))
-            if (e.find("\"paused\"") == std::string::npos) stepped.push_back(std::move(e));
+        const std::vector<std::string> stepped = steppedWithoutPauses(code, {});
         ASSERT_FALSE(stepped.empty());
         EXPECT_NE(stepped.back().find("\"error\""), std::string::npos) << stepped.back();
         EXPECT_EQ(plainTranscript(code, 0, {}, false), stepped);
