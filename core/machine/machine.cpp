@@ -363,12 +363,13 @@ VEX_INLINE const Value& Machine::right(const Instr& in) {
     return v;
 }
 
-// The array of a register instruction's element access with its 0-based indices (from b, or b
-// and c, in range), or null where the stack instructions would go the long way or refuse.
+// The array of a register instruction's element access with its 0-based indices (from b and e,
+// or b and c, in range), or null where the stack instructions would go the long way or refuse.
 VEX_INLINE const Value* Machine::registerArray(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second) {
     const Value& i = operand(in, 1, in.b);
-    if (!i.isNumber() || !(i.number() >= 1) || !(i.number() <= info.size0)) return nullptr;
-    first = static_cast<int64_t>(i.number()) - 1;
+    const double index = i.number() + (two ? 0 : in.e);
+    if (!i.isNumber() || !(index >= 1) || !(index <= info.size0)) return nullptr;
+    first = static_cast<int64_t>(index) - 1;
     if (two) {
         const Value& j = operand(in, 2, in.c);
         if (!j.isNumber() || !(j.number() >= 1) || !(j.number() <= info.size1)) return nullptr;

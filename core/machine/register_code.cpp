@@ -1,6 +1,7 @@
 #include "machine/register_code.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vex {
 namespace {
@@ -51,6 +52,7 @@ public:
     std::vector<Instr> out;
     size_t covered = 0;     // stack instructions replaced
     bool jumps = false;     // the group ends by taking the jump after it
+    bool elements = false;  // it reads or writes an array's element
     int32_t registers = 0;  // used
 
 private:
@@ -68,6 +70,21 @@ private:
     void produce(Instr in) {
         out.push_back(in);
         stack_.push_back({kOperandRegister, in.a});
+    }
+    // A one-dimensional index computed by the last instruction as an operand plus or minus a
+    // whole constant (Α[κ - 1]) is that operand, the constant going to the element access.
+    Operand indexOperand(Operand index, int32_t& offset) {
+        if (!index.temporary() || out.empty()) return index;
+        const Instr& last = out.back();
+        if ((last.op != Op::AddR && last.op != Op::SubR) || (last.flag & 3) != kOperandRegister ||
+            last.a != index.index || (last.flag >> 4 & 3) != kOperandConstant)
+            return index;
+        const Value& k = p_.constants[static_cast<size_t>(last.c)];
+        if (!k.isNumber() || !(std::fabs(k.number()) < 1e9) || k.number() != std::trunc(k.number())) return index;
+        offset = static_cast<int32_t>(k.number()) * (last.op == Op::SubR ? -1 : 1);
+        const Operand base{static_cast<uint8_t>(last.flag >> 2 & 3), last.b};
+        out.pop_back();
+        return base;
     }
     // The last instruction's result goes to `to` instead of its register.
     void retarget(Operand to, uint8_t widen) {
@@ -121,12 +138,15 @@ private:
                     continue;
                 }
                 case Op::ArrLoad: {
+                    elements = true;
                     const size_t dims = p_.arrays[static_cast<size_t>(in.a)].dims.size();
                     if (dims > 2 || stack_.size() < (carries ? 0 : dims)) break;
                     if (dims == 1) {
-                        const Operand index = carries ? carried(in) : pop();
+                        int32_t offset = 0;
+                        const Operand index = indexOperand(carries ? carried(in) : pop(), offset);
                         Instr load = instruction(Op::ALoad1R, fresh(), index);
                         load.c = in.a;
+                        load.e = offset;
                         produce(load);
                     } else {
                         const Operand second = pop(), first = pop();
@@ -152,13 +172,16 @@ private:
                     return;
                 }
                 case Op::ArrStore: {
+                    elements = true;
                     const size_t dims = p_.arrays[static_cast<size_t>(in.a)].dims.size();
                     if (dims > 2 || stack_.size() != (carries ? 0 : dims) + 1) break;
                     if (dims == 1) {
-                        const Operand index = carries ? carried(in) : pop();
+                        int32_t offset = 0;
+                        const Operand index = indexOperand(carries ? carried(in) : pop(), offset);
                         const Operand value = pop();
                         out.push_back(instruction(Op::AStore1R, value, index));
                         out.back().c = in.a;
+                        out.back().e = offset;
                     } else {
                         const Operand second = pop(), first = pop(), value = pop();
                         out.push_back(instruction(Op::AStore2R, value, first, second));
@@ -247,11 +270,13 @@ int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused
     for (size_t start = 0; start < code.size();) {
         Group g(code, program, entry, start);
         // A group fits in the place of what it replaces, and is worth it when it runs at least
-        // two instructions fewer than the pair-fused stack code, or is one instruction in the
-        // place of more: a longer group saving one is measured no faster.
+        // two instructions fewer than the pair-fused stack code, or one fewer where it reads or
+        // writes elements (their stack instructions copy through the stack), or is one
+        // instruction in the place of more: an arithmetic group saving one is measured no faster.
         const size_t cost = stackCost(fused, start, start + g.covered, g.jumps);
+        const size_t saving = g.elements ? 1 : 2;
         if (g.covered == 0 || g.out.size() > g.covered || g.out.size() >= cost ||
-            (g.out.size() > 1 && g.out.size() + 2 > cost)) {
+            (g.out.size() > 1 && g.out.size() + saving > cost)) {
             ++start;  // a shorter group from the next instruction may still be worth it
             continue;
         }

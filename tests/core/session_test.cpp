@@ -249,7 +249,8 @@ std::vector<std::u16string> slicedPrograms() {
         u"  ΤΕΛΟΣ_ΑΝ\n"
         u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n",
         // Expressions long enough to run without the stack in run-mode code: arithmetic of every
-        // kind, elements, conditions, a widened store, a call with computed arguments.
+        // kind, elements (some at an index plus a constant), conditions, a widened store, a call
+        // with computed arguments.
         u"ΠΡΟΓΡΑΜΜΑ Εκφράσεις\n"
         u"ΜΕΤΑΒΛΗΤΕΣ\n"
         u"  ΑΚΕΡΑΙΕΣ: ι, κ, α, β, Π[3, 3]\n"
@@ -266,6 +267,14 @@ std::vector<std::u16string> slicedPrograms() {
         u"      Π[ι, κ] <- (ι * 3 + κ) MOD 5 - (α DIV β) * 2\n"
         u"    ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
         u"  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  ΓΙΑ ι ΑΠΟ 3 ΜΕΧΡΙ 2 ΜΕ_ΒΗΜΑ -1\n"
+        u"    ΑΝ Τ[ι - 1] < Τ[ι] ΤΟΤΕ\n"
+        u"      χ <- Τ[ι - 1]\n"
+        u"      Τ[ι - 1] <- Τ[ι]\n"
+        u"      Τ[ι] <- χ + Τ[ι + 1 - 1]\n"
+        u"    ΤΕΛΟΣ_ΑΝ\n"
+        u"  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  ΓΡΑΨΕ Τ[1], Τ[2], Τ[3]\n"
         u"  χ <- 0\n"
         u"  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 3\n"
         u"    ΓΙΑ κ ΑΠΟ 1 ΜΕΧΡΙ 3\n"
@@ -361,7 +370,7 @@ TEST(Slices, ARunWithoutSteppingRefusesAsTheSteppedRun) {
     const std::u16string head =
         u"ΠΡΟΓΡΑΜΜΑ Σφάλμα\n"
         u"ΜΕΤΑΒΛΗΤΕΣ\n"
-        u"  ΑΚΕΡΑΙΕΣ: ι, α, β, Π[3, 3]\n"
+        u"  ΑΚΕΡΑΙΕΣ: ι, α, β, Π[3, 3], Σ[3]\n"
         u"  ΠΡΑΓΜΑΤΙΚΕΣ: χ\n"
         u"ΑΡΧΗ\n"
         u"  ι <- 2\n"
@@ -377,6 +386,9 @@ TEST(Slices, ARunWithoutSteppingRefusesAsTheSteppedRun) {
         u"  Π[ι, ι] <- Π[1, 1] * 2 + β * 3\n",
         u"  ΑΝ (α + Π[3, 3]) * 2 > Π[1, 1] - 1 ΤΟΤΕ\n    ι <- 1\n  ΤΕΛΟΣ_ΑΝ\n",
         u"  ΑΝ (Π[1, 1] + Π[3, 3]) * 2 > α - 1 ΤΟΤΕ\n    ι <- 1\n  ΤΕΛΟΣ_ΑΝ\n",
+        u"  Σ[1] <- 5\n  α <- Σ[ι - 1] * 2 + Σ[ι + 2]\n",
+        u"  Σ[1] <- 5\n  Σ[ι - 2] <- Σ[ι - 1]\n",
+        u"  ΑΝ Σ[ι - 1] > Σ[ι] ΤΟΤΕ\n    ι <- 1\n  ΤΕΛΟΣ_ΑΝ\n",
         u"  χ <- 10\n  ΟΣΟ ι > 0 ΕΠΑΝΑΛΑΒΕ\n    χ <- χ * χ * Π[1, 1] + χ * 2\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n",
     };
     for (const std::u16string& body : bodies) {
