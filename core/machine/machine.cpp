@@ -287,7 +287,7 @@ void Machine::growLocals() {
 // Leaves the innermost activation: its slots go back empty to the growing area.
 VEX_INLINE void Machine::popFrame() {
     const size_t base = frames_.back().base;
-    for (Value *slot = localBase_, *top = locals_.data() + localTop_; slot < top; ++slot) *slot = Value();
+    for (Value *slot = localBase_, *top = locals_.data() + localTop_; slot < top; ++slot) slot->clear();
     localTop_ = base;
     frames_.pop_back();
     setLocalBase(locals_.data() + frames_.back().base);
@@ -1193,7 +1193,10 @@ dispatch:
                     const size_t n = ip->flag & kPlainParams ? static_cast<size_t>(ip->d) : sub.params.size();
                     const size_t first = stack_.size() - n;
                     if (ip->flag & kPlainParams) {
-                        for (size_t i = 0; i < n; ++i) localBase_[i] = std::move(stack_[first + i]);
+                        // The slots wait empty. One argument is the common case, and a loop of
+                        // one costs its vectorised form's checks.
+                        if (n == 1) localBase_[0].adopt(stack_[first]);
+                        else for (size_t i = 0; i < n; ++i) localBase_[i].adopt(stack_[first + i]);
                     } else {
                         for (size_t i = 0; i < n; ++i) {
                             Value& arg = stack_[first + i];

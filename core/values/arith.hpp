@@ -92,6 +92,14 @@ VEX_INLINE std::optional<bool> compareValues(Compare op, const Value& a, const V
     int c;
     if (a.isNumber() && b.isNumber()) {
         const double x = a.number(), y = b.number();
+        // A comparison known only at run time (one handler for the six) picks its answer from a
+        // mask instead of a jump table: for each kind, which of less, equal and greater satisfy
+        // it. Numbers are never NaN.
+        if (!__builtin_constant_p(op)) {
+            constexpr uint32_t kSatisfied = 0b010 | 0b101 << 3 | 0b001 << 6 | 0b100 << 9 | 0b011 << 12 | 0b110 << 15;
+            const int outcome = (x > y) - (x < y) + 1;  // 0 less, 1 equal, 2 greater
+            return (kSatisfied >> (3 * static_cast<int>(op) + outcome) & 1) != 0;
+        }
         switch (op) {
             case Compare::Eq: return x == y;
             case Compare::Ne: return x != y;

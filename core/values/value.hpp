@@ -81,6 +81,17 @@ public:
         return *this;
     }
     ~Value() { release(); }
+    // Gives up a text or an array and holds nothing.
+    VEX_INLINE void clear() {
+        release();
+        kind_ = ValueKind::Empty;
+    }
+    // Takes `o`'s value into a value known to hold nothing, which has nothing to give up.
+    VEX_INLINE void adopt(Value& o) {
+        kind_ = o.kind_;
+        raw_ = o.raw_;
+        o.kind_ = ValueKind::Empty;
+    }
 
     ValueKind kind() const { return kind_; }
     bool empty() const { return kind_ == ValueKind::Empty; }
