@@ -1193,10 +1193,11 @@ dispatch:
                     const size_t n = ip->flag & kPlainParams ? static_cast<size_t>(ip->d) : sub.params.size();
                     const size_t first = stack_.size() - n;
                     if (ip->flag & kPlainParams) {
-                        // The slots wait empty. One argument is the common case, and a loop of
-                        // one costs its vectorised form's checks.
-                        if (n == 1) localBase_[0].adopt(stack_[first]);
-                        else for (size_t i = 0; i < n; ++i) localBase_[i].adopt(stack_[first + i]);
+                        // The slots wait empty unless the call made arrays (an array parameter
+                        // gets one, which its argument replaces). One argument is the common
+                        // case, and a loop of one costs its vectorised form's checks.
+                        if (n == 1 && !(ip->flag & kCallArrays)) localBase_[0].adopt(stack_[first]);
+                        else for (size_t i = 0; i < n; ++i) localBase_[i] = std::move(stack_[first + i]);
                     } else {
                         for (size_t i = 0; i < n; ++i) {
                             Value& arg = stack_[first + i];
