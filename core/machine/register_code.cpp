@@ -138,9 +138,9 @@ private:
                     continue;
                 }
                 case Op::ArrLoad: {
-                    elements = true;
                     const size_t dims = p_.arrays[static_cast<size_t>(in.a)].dims.size();
                     if (dims > 2 || stack_.size() < (carries ? 0 : dims)) break;
+                    elements = true;
                     if (dims == 1) {
                         int32_t offset = 0;
                         const Operand index = indexOperand(carries ? carried(in) : pop(), offset);
@@ -172,9 +172,9 @@ private:
                     return;
                 }
                 case Op::ArrStore: {
-                    elements = true;
                     const size_t dims = p_.arrays[static_cast<size_t>(in.a)].dims.size();
                     if (dims > 2 || stack_.size() != (carries ? 0 : dims) + 1) break;
+                    elements = true;
                     if (dims == 1) {
                         int32_t offset = 0;
                         const Operand index = indexOperand(carries ? carried(in) : pop(), offset);
