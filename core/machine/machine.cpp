@@ -392,6 +392,16 @@ VEX_INLINE bool Machine::registerStore(const ArrayInfo& info, const Instr& in, b
     return two ? array->arrayObject()->put2(i, j, std::move(v)) : array->arrayObject()->put1(i, std::move(v));
 }
 
+const Value* Machine::registerElement2(const Instr& in) {
+    return registerElement(p_.arrays[static_cast<size_t>(in.e)], in, true);
+}
+
+bool Machine::registerStore2(const Instr& in) {
+    const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.e)];
+    const Value& v = operand(in, 0, in.a);
+    return !v.empty() && registerStore(info, in, true, info.realComponent ? v.promotedToReal() : v);
+}
+
 // The refusals of the instruction loop, kept out of it: building their messages would otherwise
 // crowd the loop's code and its unwinding paths.
 void Machine::unassignedElement(const ArrayInfo& info) {
@@ -1477,9 +1487,9 @@ dispatch:
             }
             L_ALoad1R:
             L_ALoad2R: {
-                const bool two = ip->op == Op::ALoad2R;
-                const ArrayInfo& info = p_.arrays[static_cast<size_t>(two ? ip->e : ip->c)];
-                const Value* cell = registerElement(info, *ip, two);
+                const Value* cell = ip->op == Op::ALoad1R
+                                        ? registerElement(p_.arrays[static_cast<size_t>(ip->c)], *ip, false)
+                                        : registerElement2(*ip);
                 if (!cell) goto redo;
                 put(*ip, *cell);
                 pc += ip->d;
@@ -1487,10 +1497,15 @@ dispatch:
             }
             L_AStore1R:
             L_AStore2R: {
-                const bool two = ip->op == Op::AStore2R;
-                const ArrayInfo& info = p_.arrays[static_cast<size_t>(two ? ip->e : ip->c)];
-                const Value& v = operand(*ip, 0, ip->a);
-                if (v.empty() || !registerStore(info, *ip, two, info.realComponent ? v.promotedToReal() : v)) goto redo;
+                bool stored;
+                if (ip->op == Op::AStore1R) {
+                    const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->c)];
+                    const Value& v = operand(*ip, 0, ip->a);
+                    stored = !v.empty() && registerStore(info, *ip, false, info.realComponent ? v.promotedToReal() : v);
+                } else {
+                    stored = registerStore2(*ip);
+                }
+                if (!stored) goto redo;
                 pc += ip->d;
                 DISPATCH();
             }

@@ -89,6 +89,9 @@ private:
     const Value* registerArray(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second);
     const Value* registerElement(const ArrayInfo& info, const Instr& in, bool two);
     bool registerStore(const ArrayInfo& info, const Instr& in, bool two, Value v);
+    // The two-dimensional forms, out of the instruction loop.
+    [[gnu::noinline]] const Value* registerElement2(const Instr& in);
+    [[gnu::noinline]] bool registerStore2(const Instr& in);
     VEX_INLINE void put(const Instr& in, Value v) {
         if (in.flag & kOperandWiden) v = v.promotedToReal();
         if ((in.flag & 3) == kOperandPush) stack_.push_back(std::move(v));
