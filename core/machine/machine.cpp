@@ -357,7 +357,7 @@ void Machine::setMode(StepMode mode, int stepOverDepth) {
 
 // The right operand of a binary operation that carries it: a constant or a variable.
 VEX_INLINE const Value& Machine::right(const Instr& in) {
-    if (in.flag == kConstant) return p_.constants[static_cast<size_t>(in.b)];
+    if (in.flag == kConstant) return operands_[kOperandConstant][in.b];
     const Value& v = slot(in.flag == kLocal, in.b);
     if (v.empty()) unassigned(in.d);
     return v;
