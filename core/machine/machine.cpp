@@ -927,7 +927,7 @@ dispatch:
         Value result = arithmetic(kind, a, b, site(ip->a).span);                                 \
         stack_.pop_back();                                                                       \
         if (!fused) stack_.pop_back();                                                           \
-        ip = &code[++pc];                                                                        \
+        ++pc, ++ip;                                                                              \
         slot(ip->op == Op::StoreL, ip->a) = ip->flag & kWiden ? result.promotedToReal() : result; \
         ++pc;                                                                                    \
         DISPATCH();                                                                              \
@@ -941,7 +941,7 @@ dispatch:
     L_##name: {                                                                                  \
         const Value& a = slot(ip->flag, ip->a);                                                  \
         if (a.empty()) unassigned(ip->b);                                                        \
-        const Instr& op = code[pc + 1];                                                          \
+        const Instr& op = ip[1];                                                                 \
         const Value& b = right(op);                                                              \
         if (!a.isNumber() || !b.isNumber()) textArithmetic(op.a);                                \
         stack_.push_back(arithmetic(kind, a, b, site(op.a).span));                               \
@@ -976,7 +976,7 @@ dispatch:
         Value result = divideValues(kind, a, b);                                                 \
         stack_.pop_back();                                                                       \
         if (!fused) stack_.pop_back();                                                           \
-        ip = &code[++pc];                                                                        \
+        ++pc, ++ip;                                                                              \
         slot(ip->op == Op::StoreL, ip->a) = ip->flag & kWiden ? result.promotedToReal() : result; \
         ++pc;                                                                                    \
         DISPATCH();                                                                              \
@@ -1029,7 +1029,7 @@ dispatch:
         stack_.pop_back();                                                       \
         if (!fused) stack_.pop_back();                                           \
         const bool onTrue = ip->c;                                               \
-        ip = &code[++pc];                                                        \
+        ++pc, ++ip;                                                              \
         if (onTrue) goto jumpTrue;                                               \
         goto jumpFalse;                                                          \
     }
@@ -1051,13 +1051,13 @@ dispatch:
                 const Value& a = slot(ip->flag, ip->a);
                 if (a.empty()) unassigned(ip->b);
                 const auto kind = static_cast<Compare>(static_cast<int>(ip->op) - static_cast<int>(Op::LoadEqJump));
-                ip = &code[++pc];
+                ++pc, ++ip;
                 const Value& b = right(*ip);
                 const std::optional<bool> result = compareValues(kind, a, b);
                 if (!result) mixedComparison(ip->a);
                 condition = *result;
                 const bool onTrue = ip->c;
-                ip = &code[++pc];
+                ++pc, ++ip;
                 if (onTrue) goto jumpTrue;
                 goto jumpFalse;
             }
