@@ -791,6 +791,16 @@ void Machine::execute(uint64_t fuel) {
     bool condition = false;  // a tested condition, handed from a fused comparison to its jump
     // Handlers leave through `next` so that their locals are destroyed before the jump.
 #define DISPATCH() goto next
+    // An instruction that never runs as a traced twin's original goes on to the one `n` ahead
+    // without indexing the code again: its instruction is always in `code` (a twin runs its
+    // original from the full code).
+#define ADVANCE(n)                   \
+    do {                             \
+        const int32_t ahead = (n);   \
+        pc += ahead;                 \
+        ip += ahead;                 \
+        goto dispatch;               \
+    } while (0)
 #if VEX_COMPUTED_GOTO
     static const void* const handlers[] = {
 #define VEX_OPCODE_LABEL(name) &&L_##name,
@@ -816,8 +826,7 @@ dispatch:
         {
             L_Const:
                 stack_.push_back(p_.constants[static_cast<size_t>(ip->a)]);
-                ++pc;
-                DISPATCH();
+                ADVANCE(1);
             // Each operation has a handler of its own, so that each compiles to its own few
             // instructions with the operation known.
 #define VEX_LOAD(name, local)                    \
@@ -825,19 +834,16 @@ dispatch:
         const Value& v = slot(local, ip->a);     \
         if (v.empty()) unassigned(ip->b);        \
         stack_.push_back(v);                     \
-        ++pc;                                    \
-        DISPATCH();                              \
+        ADVANCE(1);                              \
     }
             VEX_LOAD(LoadG, false)
             VEX_LOAD(LoadL, true)
             L_LoadArgG:
                 stack_.push_back(slot(false, ip->a));
-                ++pc;
-                DISPATCH();
+                ADVANCE(1);
             L_LoadArgL:
                 stack_.push_back(slot(true, ip->a));
-                ++pc;
-                DISPATCH();
+                ADVANCE(1);
 #define VEX_STORE(name, local)                                                 \
     L_##name: {                                                                \
         Value& target = slot(local, ip->a);                                    \
@@ -870,8 +876,7 @@ dispatch:
                 }
                 if (!cell && ip->op == Op::ArrLoad) unassignedElement(info);
                 stack_.push_back(cell ? *cell : Value());
-                ++pc;
-                DISPATCH();
+                ADVANCE(1);
             }
             L_ArrStore: {
                 const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->a)];
@@ -910,8 +915,7 @@ dispatch:
         if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);               \
         a = arithmetic(kind, a, b, site(ip->a).span);                            \
         if (!fused) stack_.pop_back();                                           \
-        ++pc;                                                                    \
-        DISPATCH();                                                              \
+        ADVANCE(1);                                                              \
     }
             VEX_ARITH(Add, Arith::Add)
             VEX_ARITH(Sub, Arith::Subtract)
@@ -929,8 +933,7 @@ dispatch:
         if (!fused) stack_.pop_back();                                                           \
         ++pc, ++ip;                                                                              \
         slot(ip->op == Op::StoreL, ip->a) = ip->flag & kWiden ? result.promotedToReal() : result; \
-        ++pc;                                                                                    \
-        DISPATCH();                                                                              \
+        ADVANCE(1);                                                                              \
     }
             VEX_ARITH_STORE(AddStore, Arith::Add)
             VEX_ARITH_STORE(SubStore, Arith::Subtract)
@@ -945,8 +948,7 @@ dispatch:
         const Value& b = right(op);                                                              \
         if (!a.isNumber() || !b.isNumber()) textArithmetic(op.a);                                \
         stack_.push_back(arithmetic(kind, a, b, site(op.a).span));                               \
-        pc += 2;                                                                                 \
-        DISPATCH();                                                                              \
+        ADVANCE(2);                                                                              \
     }
             VEX_LOAD_ARITH(LoadAdd, Arith::Add)
             VEX_LOAD_ARITH(LoadSub, Arith::Subtract)
@@ -960,8 +962,7 @@ dispatch:
         if (b.number() == 0) throwZeroDivisor(kind, site(ip->a).span);           \
         a = divideValues(kind, a, b);                                            \
         if (!fused) stack_.pop_back();                                           \
-        ++pc;                                                                    \
-        DISPATCH();                                                              \
+        ADVANCE(1);                                                              \
     }
             VEX_DIVIDE(Div, Division::Real)
             VEX_DIVIDE(IDiv, Division::Integer)
@@ -978,8 +979,7 @@ dispatch:
         if (!fused) stack_.pop_back();                                                           \
         ++pc, ++ip;                                                                              \
         slot(ip->op == Op::StoreL, ip->a) = ip->flag & kWiden ? result.promotedToReal() : result; \
-        ++pc;                                                                                    \
-        DISPATCH();                                                                              \
+        ADVANCE(1);                                                                              \
     }
             VEX_DIVIDE_STORE(DivStore, Division::Real)
             VEX_DIVIDE_STORE(IDivStore, Division::Integer)
@@ -989,14 +989,12 @@ dispatch:
                 Value& a = stack_.back();
                 if (!a.isNumber()) textArithmetic(ip->a);
                 if (ip->op == Op::Neg) a = a.isReal() ? Value::real(-a.number()) : Value::integer(-a.number());
-                ++pc;
-                DISPATCH();
+                ADVANCE(1);
             }
             L_Not: {
                 Value& a = stack_.back();
                 a = Value::boolean(!a.isTrue());
-                ++pc;
-                DISPATCH();
+                ADVANCE(1);
             }
 #define VEX_COMPARE(name, kind)                                                  \
     L_##name: {                                                                  \
@@ -1007,8 +1005,7 @@ dispatch:
         if (!result) mixedComparison(ip->a);                                     \
         a = Value::boolean(*result);                                             \
         if (!fused) stack_.pop_back();                                           \
-        ++pc;                                                                    \
-        DISPATCH();                                                              \
+        ADVANCE(1);                                                              \
     }
             VEX_COMPARE(Eq, Compare::Eq)
             VEX_COMPARE(Ne, Compare::Ne)
@@ -1066,8 +1063,7 @@ dispatch:
                 Value b = pop();
                 Value& a = stack_.back();
                 a = Value::boolean(ip->op == Op::And ? (a.isTrue() && b.isTrue()) : (a.isTrue() || b.isTrue()));
-                ++pc;
-                DISPATCH();
+                ADVANCE(1);
             }
             L_Jump:
                 if (ip->a <= pc && useFuel()) {
@@ -1400,8 +1396,7 @@ dispatch:
         const double r = x.number() op y.number();                                               \
         if (!std::isfinite(r)) goto redo;                                                        \
         put(*ip, x.isReal() || y.isReal() ? Value::real(r) : Value::integer(r));                \
-        pc += ip->d;                                                                             \
-        DISPATCH();                                                                              \
+        ADVANCE(ip->d);                                                                          \
     }
             VEX_REG_ARITH(AddR, +)
             VEX_REG_ARITH(SubR, -)
@@ -1414,8 +1409,7 @@ dispatch:
         const double r = divideNumbers(kind, x.number(), y.number(), x.isInteger() && y.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
         put(*ip, kind == Division::Real ? Value::real(r) : Value::integer(r));                    \
-        pc += ip->d;                                                                             \
-        DISPATCH();                                                                              \
+        ADVANCE(ip->d);                                                                          \
     }
             VEX_REG_DIVIDE(DivR, Division::Real)
             VEX_REG_DIVIDE(IDivR, Division::Integer)
@@ -1461,29 +1455,25 @@ dispatch:
                 const Value& y = operand(*ip, 2, ip->c);
                 if (x.empty() || y.empty()) goto redo;
                 put(*ip, Value::boolean(ip->op == Op::AndR ? x.isTrue() && y.isTrue() : x.isTrue() || y.isTrue()));
-                pc += ip->d;
-                DISPATCH();
+                ADVANCE(ip->d);
             }
             L_NotR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (x.empty()) goto redo;
                 put(*ip, Value::boolean(!x.isTrue()));
-                pc += ip->d;
-                DISPATCH();
+                ADVANCE(ip->d);
             }
             L_NegR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (!x.isNumber()) goto redo;
                 put(*ip, x.isReal() ? Value::real(-x.number()) : Value::integer(-x.number()));
-                pc += ip->d;
-                DISPATCH();
+                ADVANCE(ip->d);
             }
             L_MoveR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (x.empty()) goto redo;
                 put(*ip, x);
-                pc += ip->d;
-                DISPATCH();
+                ADVANCE(ip->d);
             }
             L_ALoad1R:
             L_ALoad2R: {
@@ -1492,8 +1482,7 @@ dispatch:
                                         : registerElement2(*ip);
                 if (!cell) goto redo;
                 put(*ip, *cell);
-                pc += ip->d;
-                DISPATCH();
+                ADVANCE(ip->d);
             }
             L_AStore1R:
             L_AStore2R: {
@@ -1506,8 +1495,7 @@ dispatch:
                     stored = registerStore2(*ip);
                 }
                 if (!stored) goto redo;
-                pc += ip->d;
-                DISPATCH();
+                ADVANCE(ip->d);
             }
             redo:
                 // The group again from its start, as the stack instructions it replaces: they
@@ -1525,6 +1513,7 @@ dispatch:
         }
     }
 #undef DISPATCH
+#undef ADVANCE
 }
 
 }  // namespace vex
