@@ -1431,10 +1431,9 @@ dispatch:
                                                        static_cast<int>(jumps ? Op::EqJumpR : Op::EqR));
                 const std::optional<bool> result = compareValues(kind, operand(*ip, 1, ip->b), operand(*ip, 2, ip->c));
                 if (!result) goto redo;
-                pc += ip->d;
                 if (!jumps) {
                     put(*ip, Value::boolean(*result));
-                    DISPATCH();
+                    ADVANCE(ip->d);
                 }
                 condition = *result;
                 goto registerJump;
@@ -1443,12 +1442,15 @@ dispatch:
                 const Value& x = operand(*ip, 1, ip->b);
                 if (x.empty()) goto redo;
                 condition = x.isTrue();
-                pc += ip->d;
             }
-            registerJump:
-                ip = &code[pc];
+            registerJump: {
+                // On to the jump d ahead, which takes the condition.
+                const int32_t ahead = ip->d;
+                pc += ahead;
+                ip += ahead;
                 if (ip->op == Op::JumpTrue) goto jumpTrue;
                 goto jumpFalse;
+            }
             L_AndR:
             L_OrR: {
                 const Value& x = operand(*ip, 1, ip->b);
