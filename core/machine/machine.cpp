@@ -789,11 +789,12 @@ void Machine::execute(uint64_t fuel) {
 
     const Instr* ip = nullptr;
     bool condition = false;  // a tested condition, handed from a fused comparison to its jump
-    // Handlers leave through `next` so that their locals are destroyed before the jump.
+    // Handlers leave through a label outside them (`next`, or `dispatch` for ADVANCE) so that
+    // their locals are destroyed before the jump.
 #define DISPATCH() goto next
     // An instruction that never runs as a traced twin's original goes on to the one `n` ahead
-    // without indexing the code again: its instruction is always in `code` (a twin runs its
-    // original from the full code).
+    // without indexing the code again: it always sits in `code` (a twin runs its original from
+    // the full code, so the originals of twins step by DISPATCH).
 #define ADVANCE(n)                   \
     do {                             \
         const int32_t ahead = (n);   \
