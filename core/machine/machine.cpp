@@ -1341,7 +1341,8 @@ dispatch:
                 Value& counter = slot(counterLocal, ip->a);
                 const Value* temps = &slot(tempsLocal, ip->b);
                 const double step = temps[1].number(), next = counter.number() + step;
-                counter = makeNumber(real || counter.isReal() || temps[1].isReal(), next);
+                if (!std::isfinite(next)) throwNonFinite();
+                counter.setNumber(real || !counter.isInteger() || !temps[1].isInteger(), next);
                 if (useFuel()) {
                     pc_ = ip->c;
                     return;
@@ -1393,10 +1394,14 @@ dispatch:
     L_##name: {                                                                                  \
         const Value& x = operand(*ip, 1, ip->b);                                                 \
         const Value& y = operand(*ip, 2, ip->c);                                                 \
-        if (!numbers(x, y)) goto redo;                                                           \
+        bool real = false;                                                                       \
+        if (!x.isInteger() || !y.isInteger()) [[unlikely]] {                                     \
+            if (!numbers(x, y)) goto redo;                                                       \
+            real = true;                                                                         \
+        }                                                                                        \
         const double r = x.number() op y.number();                                               \
         if (!std::isfinite(r)) goto redo;                                                        \
-        put(*ip, x.isReal() || y.isReal() ? Value::real(r) : Value::integer(r));                \
+        putNumber(*ip, real, r);                                                                 \
         ADVANCE(ip->d);                                                                          \
     }
             VEX_REG_ARITH(AddR, +)
@@ -1409,12 +1414,42 @@ dispatch:
         if (!numbers(x, y) || y.number() == 0) goto redo;                                        \
         const double r = divideNumbers(kind, x.number(), y.number(), x.isInteger() && y.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
-        put(*ip, kind == Division::Real ? Value::real(r) : Value::integer(r));                    \
+        putNumber(*ip, kind == Division::Real, r);                                               \
         ADVANCE(ip->d);                                                                          \
     }
             VEX_REG_DIVIDE(DivR, Division::Real)
             VEX_REG_DIVIDE(IDivR, Division::Integer)
             VEX_REG_DIVIDE(ModR, Division::Modulo)
+            // By a whole constant the instruction carries (e): only the left operand is read.
+#define VEX_REG_ARITH_WHOLE(name, op)                                                            \
+    L_##name: {                                                                                  \
+        const Value& x = operand(*ip, 1, ip->b);                                                 \
+        const double r = x.number() op static_cast<double>(ip->e);                               \
+        if (!x.isNumber() || !std::isfinite(r)) goto redo;                                       \
+        putNumber(*ip, x.isReal(), r);                                                           \
+        ADVANCE(ip->d);                                                                          \
+    }
+            VEX_REG_ARITH_WHOLE(AddRK, +)
+            VEX_REG_ARITH_WHOLE(SubRK, -)
+            VEX_REG_ARITH_WHOLE(MulRK, *)
+#define VEX_REG_DIVIDE_WHOLE(name, kind)                                                         \
+    L_##name: {                                                                                  \
+        const Value& x = operand(*ip, 1, ip->b);                                                 \
+        const double v = x.number(), y = static_cast<double>(ip->e);                             \
+        double r;                                                                                \
+        if (x.isInteger() && v > -kExactWhole && v < kExactWhole &&                              \
+            static_cast<double>(static_cast<int64_t>(v)) == v) {                                 \
+            r = divideWhole(kind, v, y, static_cast<int64_t>(v), ip->e);                         \
+        } else {                                                                                 \
+            if (!x.isNumber()) goto redo;                                                        \
+            r = divideNumbers(kind, v, y, x.isInteger());                                        \
+            if (!std::isfinite(r)) goto redo;                                                    \
+        }                                                                                        \
+        putNumber(*ip, false, r);                                                                \
+        ADVANCE(ip->d);                                                                          \
+    }
+            VEX_REG_DIVIDE_WHOLE(IDivRK, Division::Integer)
+            VEX_REG_DIVIDE_WHOLE(ModRK, Division::Modulo)
             L_EqR:
             L_NeR:
             L_LtR:

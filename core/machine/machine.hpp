@@ -97,6 +97,14 @@ private:
         if ((in.flag & 3) == kOperandPush) stack_.push_back(std::move(v));
         else operands_[in.flag & 3][in.a] = std::move(v);
     }
+    // A number result of a register instruction (real when `real` or when a stores into a real).
+    VEX_INLINE void putNumber(const Instr& in, bool real, double r) {
+        real = real || (in.flag & kOperandWiden);
+        if ((in.flag & 3) == kOperandPush) [[unlikely]]
+            stack_.push_back(real ? Value::real(r) : Value::integer(r));
+        else
+            operands_[in.flag & 3][in.a].setNumber(real, r);
+    }
     [[noreturn]] void raise(const std::u16string& message, const Span& span);
     void elementIndex(const ArrayInfo& info, size_t count, bool readStore);
     // The element named by the indices on the stack (popped and checked), or null.

@@ -86,6 +86,8 @@ namespace vex {
     /* how far on the next instruction is. Whatever they would refuse sends the run back to */ \
     /* the group's start in the unfused code, which raises it in its own order.            */  \
     X(AddR) X(SubR) X(MulR) X(DivR) X(IDivR) X(ModR)  /* a = b op c */                          \
+    X(AddRK) X(SubRK) X(MulRK)  /* a = b op e: e a whole number the instruction carries */      \
+    X(IDivRK) X(ModRK)          /* a = b op e: e a whole number above zero */                   \
     X(EqR) X(NeR) X(LtR) X(GtR) X(LeR) X(GeR)         /* a = b op c, in the order of Compare */ \
     X(AndR) X(OrR)   /* a = b op c */                                                          \
     X(NotR) X(NegR) X(MoveR)  /* a = op b; a = b */                                             \

@@ -71,17 +71,40 @@ private:
         out.push_back(in);
         stack_.push_back({kOperandRegister, in.a});
     }
+    // The whole number an operand names, where it is a constant integer an instruction can carry.
+    bool carriedWhole(Operand o, int32_t& k) const {
+        if (o.at != kOperandConstant) return false;
+        const Value& v = p_.constants[static_cast<size_t>(o.index)];
+        if (!v.isInteger() || !(std::fabs(v.number()) < 1e9)) return false;
+        k = static_cast<int32_t>(v.number());
+        return true;
+    }
+    // A binary operation, by a whole constant where it has one on the right (or on the left of a
+    // + or *, whose operands may change places): it then carries the constant, which needs no
+    // reading and no check of its class.
+    Instr binary(Op op, Operand left, Operand right) {
+        int32_t k = 0;
+        const bool commutes = op == Op::Add || op == Op::Mul;
+        if (commutes && !carriedWhole(right, k) && carriedWhole(left, k)) std::swap(left, right);
+        const bool divides = op == Op::IDiv || op == Op::Mod;
+        if ((commutes || op == Op::Sub || divides) && carriedWhole(right, k) && (!divides || k > 0)) {
+            Op carrying = op == Op::Add ? Op::AddRK : op == Op::Sub ? Op::SubRK : op == Op::Mul ? Op::MulRK
+                        : op == Op::IDiv ? Op::IDivRK : Op::ModRK;
+            Instr in = instruction(carrying, fresh(), left);
+            in.e = k;
+            return in;
+        }
+        return instruction(registerOp(op), fresh(), left, right);
+    }
     // A one-dimensional index computed by the last instruction as an operand plus or minus a
     // whole constant (Α[κ - 1]) is that operand, the constant going to the element access.
     Operand indexOperand(Operand index, int32_t& offset) {
         if (!index.temporary() || out.empty()) return index;
         const Instr& last = out.back();
-        if ((last.op != Op::AddR && last.op != Op::SubR) || (last.flag & 3) != kOperandRegister ||
-            last.a != index.index || (last.flag >> 4 & 3) != kOperandConstant)
+        if ((last.op != Op::AddRK && last.op != Op::SubRK) || (last.flag & 3) != kOperandRegister ||
+            last.a != index.index)
             return index;
-        const Value& k = p_.constants[static_cast<size_t>(last.c)];
-        if (!k.isNumber() || !(std::fabs(k.number()) < 1e9) || k.number() != std::trunc(k.number())) return index;
-        offset = static_cast<int32_t>(k.number()) * (last.op == Op::SubR ? -1 : 1);
+        offset = last.op == Op::SubRK ? -last.e : last.e;
         const Operand base{static_cast<uint8_t>(last.flag >> 2 & 3), last.b};
         out.pop_back();
         return base;
@@ -127,7 +150,7 @@ private:
                     if (stack_.size() < (withOperand ? 1u : 2u)) break;
                     const Operand right = withOperand ? carried(in) : pop();
                     const Operand left = pop();
-                    produce(instruction(registerOp(in.op), fresh(), left, right));
+                    produce(binary(in.op, left, right));
                     continue;
                 }
                 case Op::Not:
@@ -274,7 +297,7 @@ int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused
         // writes elements (their stack instructions copy through the stack), or is one
         // instruction in the place of more: an arithmetic group saving one is measured no faster.
         const size_t cost = stackCost(fused, start, start + g.covered, g.jumps);
-        const size_t saving = g.elements ? 1 : 2;
+        const size_t saving = 1;
         if (g.covered == 0 || g.out.size() > g.covered || g.out.size() >= cost ||
             (g.out.size() > 1 && g.out.size() + saving > cost)) {
             ++start;  // a shorter group from the next instruction may still be worth it

@@ -54,20 +54,23 @@ enum class Division : uint8_t { Real, Integer, Modulo };  // /, DIV, MOD
 // Whole numbers this small are exact both as doubles and as 64-bit integers.
 inline constexpr double kExactWhole = 9007199254740992.0;  // 2^53
 
+// DIV and MOD of whole numbers within ±2^53 (n and d the same numbers as integers, d not zero)
+// by the processor's own remainder instead of the library's fmod; the digits and the sign of a
+// zero are exactly euclidMod's and euclidDiv's.
+VEX_INLINE double divideWhole(Division op, double x, double y, int64_t n, int64_t d) {
+    int64_t r = n % d;
+    if (r < 0) r += d < 0 ? -d : d;
+    if (op == Division::Modulo) return static_cast<double>(r);
+    return (x - static_cast<double>(r)) / y;
+}
+
 // Two numbers, the divisor not zero: / gives a real, DIV and MOD the Euclidean integers; the
 // result may not be finite.
 VEX_INLINE double divideNumbers(Division op, double x, double y, bool integers) {
-    // Integers that fit take the processor's own remainder instead of the library's fmod; the
-    // digits and the sign of a zero are exactly euclidMod's and euclidDiv's.
     if (op != Division::Real && integers && x > -kExactWhole && x < kExactWhole && y > -kExactWhole &&
         y < kExactWhole) {
         const int64_t n = static_cast<int64_t>(x), d = static_cast<int64_t>(y);
-        if (static_cast<double>(n) == x && static_cast<double>(d) == y) {
-            int64_t r = n % d;
-            if (r < 0) r += d < 0 ? -d : d;
-            if (op == Division::Modulo) return static_cast<double>(r);
-            return (x - static_cast<double>(r)) / y;
-        }
+        if (static_cast<double>(n) == x && static_cast<double>(d) == y) return divideWhole(op, x, y, n, d);
     }
     switch (op) {
         case Division::Real: return x / y;

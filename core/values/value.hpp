@@ -86,6 +86,13 @@ public:
         release();
         kind_ = ValueKind::Empty;
     }
+    // Becomes an integer or a real: what an arithmetic result is stored by, without making a
+    // value to move in.
+    VEX_INLINE void setNumber(bool real, double d) {
+        release();
+        kind_ = real ? ValueKind::Real : ValueKind::Integer;
+        num_ = d;
+    }
     // Takes `o`'s value into a value known to hold nothing, which has nothing to give up.
     VEX_INLINE void adopt(Value& o) {
         kind_ = o.kind_;

@@ -357,6 +357,27 @@ std::vector<std::u16string> slicedPrograms() {
         u"ΑΡΧΗ\n"
         u"  Πράξη <- (μ * ν + μ - ν) / (ν * ν + 1)\n"
         u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n",
+        // Whole constants that run-mode code carries in its instructions, on either side of + and
+        // *, dividing negative numbers and a negative zero, with integers and reals.
+        u"ΠΡΟΓΡΑΜΜΑ Ακέραιοι\n"
+        u"ΜΕΤΑΒΛΗΤΕΣ\n"
+        u"  ΑΚΕΡΑΙΕΣ: ι, α, β\n"
+        u"  ΠΡΑΓΜΑΤΙΚΕΣ: χ\n"
+        u"ΑΡΧΗ\n"
+        u"  α <- 0\n"
+        u"  ΓΙΑ ι ΑΠΟ -7 ΜΕΧΡΙ 7 ΜΕ_ΒΗΜΑ 3\n"
+        u"    β <- -ι\n"
+        u"    α <- (α + ι * 3) MOD 7 + 2 * ι - 1\n"
+        u"    χ <- ι / 2\n"
+        u"    ΓΡΑΨΕ ι MOD 4, ' ', ι DIV 4, ' ', β MOD 3, ' ', β DIV 3, ' ', β DIV -3, ' ', 5 - ι\n"
+        u"    ΓΡΑΨΕ 3 * ι + 1, ' ', (χ + 1) * 2 - 1, ' ', 1 + χ * 3, ' ', α\n"
+        u"    χ <- ι * 2 + 1\n"
+        u"    ΓΡΑΨΕ χ / 4\n"
+        u"  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+        u"  β <- 0\n"
+        u"  β <- -β\n"
+        u"  ΓΡΑΨΕ β DIV 5, ' ', β MOD 5, ' ', (β * 1) DIV 3, ' ', α\n"
+        u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n",
     };
 }
 
@@ -451,6 +472,8 @@ TEST(Slices, ARunWithoutSteppingRefusesAsTheSteppedRun) {
         u"  Σ[1] <- 5\n  Σ[ι - 2] <- Σ[ι - 1]\n",
         u"  ΑΝ Σ[ι - 1] > Σ[ι] ΤΟΤΕ\n    ι <- 1\n  ΤΕΛΟΣ_ΑΝ\n",
         u"  χ <- 10\n  ΟΣΟ ι > 0 ΕΠΑΝΑΛΑΒΕ\n    χ <- χ * χ * Π[1, 1] + χ * 2\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n",
+        u"  α <- 10\n  ΟΣΟ ι > 0 ΕΠΑΝΑΛΑΒΕ\n    α <- α * 1000000 + 1\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n",
+        u"  α <- (β + 1) MOD 7 - 1\n",
     };
     for (const std::u16string& body : bodies) {
         const std::u16string code = head + body + u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
