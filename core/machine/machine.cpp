@@ -363,43 +363,30 @@ VEX_INLINE const Value& Machine::right(const Instr& in) {
     return v;
 }
 
-// The array of a register instruction's element access with its 0-based indices (from b and e,
-// or b and c, in range), or null where the stack instructions would go the long way or refuse.
-VEX_INLINE const Value* Machine::registerArray(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second) {
+// The array of a two-dimensional register element access with its 0-based indices (from b and
+// c, in range), or null where the stack instructions would go the long way or refuse.
+const ArrayObject* Machine::registerArray2(const ArrayInfo& info, const Instr& in, int64_t& first, int64_t& second) {
     const Value& i = operand(in, 1, in.b);
-    const double index = i.number() + (two ? 0 : in.e);
-    if (!i.isNumber() || !(index >= 1) || !(index <= info.size0)) return nullptr;
-    first = static_cast<int64_t>(index) - 1;
-    if (two) {
-        const Value& j = operand(in, 2, in.c);
-        if (!j.isNumber() || !(j.number() >= 1) || !(j.number() <= info.size1)) return nullptr;
-        second = static_cast<int64_t>(j.number()) - 1;
-    }
-    return &slot(info.ref.local, info.ref.slot);
-}
-
-VEX_INLINE const Value* Machine::registerElement(const ArrayInfo& info, const Instr& in, bool two) {
-    int64_t i, j;
-    const Value* array = registerArray(info, in, two, i, j);
-    if (!array) return nullptr;
-    return two ? array->arrayObject()->at2(i, j) : array->arrayObject()->at1(i);
-}
-
-VEX_INLINE bool Machine::registerStore(const ArrayInfo& info, const Instr& in, bool two, Value v) {
-    int64_t i, j;
-    const Value* array = registerArray(info, in, two, i, j);
-    if (!array) return false;
-    return two ? array->arrayObject()->put2(i, j, std::move(v)) : array->arrayObject()->put1(i, std::move(v));
+    const Value& j = operand(in, 2, in.c);
+    if (!i.isNumber() || !(i.number() >= 1) || !(i.number() <= info.size0)) return nullptr;
+    if (!j.isNumber() || !(j.number() >= 1) || !(j.number() <= info.size1)) return nullptr;
+    first = static_cast<int64_t>(i.number()) - 1;
+    second = static_cast<int64_t>(j.number()) - 1;
+    return slot(info.ref.local, info.ref.slot).arrayObject();
 }
 
 const Value* Machine::registerElement2(const Instr& in) {
-    return registerElement(p_.arrays[static_cast<size_t>(in.e)], in, true);
+    int64_t i, j;
+    const ArrayObject* array = registerArray2(p_.arrays[static_cast<size_t>(in.e)], in, i, j);
+    return array ? array->at2(i, j) : nullptr;
 }
 
 bool Machine::registerStore2(const Instr& in) {
     const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.e)];
     const Value& v = operand(in, 0, in.a);
-    return !v.empty() && registerStore(info, in, true, info.realComponent ? v.promotedToReal() : v);
+    int64_t i, j;
+    auto* array = const_cast<ArrayObject*>(registerArray2(info, in, i, j));
+    return array && !v.empty() && array->put2(i, j, info.realComponent ? v.promotedToReal() : v);
 }
 
 // The refusals of the instruction loop, kept out of it: building their messages would otherwise
@@ -1450,18 +1437,30 @@ dispatch:
     }
             VEX_REG_DIVIDE_WHOLE(IDivRK, Division::Integer)
             VEX_REG_DIVIDE_WHOLE(ModRK, Division::Modulo)
+            // A comparison that decides a jump, with numbers, has its own few instructions: it
+            // runs in every loop's test.
+#define VEX_REG_COMPARE_JUMP(name, op)                                                           \
+    L_##name: {                                                                                  \
+        const Value& x = operand(*ip, 1, ip->b);                                                 \
+        const Value& y = operand(*ip, 2, ip->c);                                                 \
+        if (!numbers(x, y)) [[unlikely]]                                                         \
+            goto registerCompare;                                                                \
+        condition = x.number() op y.number();                                                    \
+        goto registerJump;                                                                       \
+    }
+            VEX_REG_COMPARE_JUMP(EqJumpR, ==)
+            VEX_REG_COMPARE_JUMP(NeJumpR, !=)
+            VEX_REG_COMPARE_JUMP(LtJumpR, <)
+            VEX_REG_COMPARE_JUMP(GtJumpR, >)
+            VEX_REG_COMPARE_JUMP(LeJumpR, <=)
+            VEX_REG_COMPARE_JUMP(GeJumpR, >=)
             L_EqR:
             L_NeR:
             L_LtR:
             L_GtR:
             L_LeR:
             L_GeR:
-            L_EqJumpR:
-            L_NeJumpR:
-            L_LtJumpR:
-            L_GtJumpR:
-            L_LeJumpR:
-            L_GeJumpR: {
+            registerCompare: {
                 const bool jumps = ip->op >= Op::EqJumpR;
                 const auto kind = static_cast<Compare>(static_cast<int>(ip->op) -
                                                        static_cast<int>(jumps ? Op::EqJumpR : Op::EqR));
@@ -1513,28 +1512,38 @@ dispatch:
                 put(*ip, x);
                 ADVANCE(ip->d);
             }
-            L_ALoad1R:
-            L_ALoad2R: {
-                const Value* cell = ip->op == Op::ALoad1R
-                                        ? registerElement(p_.arrays[static_cast<size_t>(ip->c)], *ip, false)
-                                        : registerElement2(*ip);
+            L_ALoad1R: {
+                // The array's own extent bounds the read: nothing beyond its declared size is ever
+                // assigned, and an unassigned element is for the stack instructions to refuse.
+                const Value& i = operand(*ip, 1, ip->b);
+                const double index = i.number() + ip->e;
+                if (!i.isNumber() || !(index >= 1) || !(index < kExactWhole)) goto redo;
+                const Value* cell = operand(*ip, 2, ip->c).arrayObject()->at1(static_cast<int64_t>(index) - 1);
                 if (!cell) goto redo;
                 put(*ip, *cell);
                 ADVANCE(ip->d);
             }
-            L_AStore1R:
-            L_AStore2R: {
-                bool stored;
-                if (ip->op == Op::AStore1R) {
-                    const ArrayInfo& info = p_.arrays[static_cast<size_t>(ip->c)];
-                    const Value& v = operand(*ip, 0, ip->a);
-                    stored = !v.empty() && registerStore(info, *ip, false, info.realComponent ? v.promotedToReal() : v);
-                } else {
-                    stored = registerStore2(*ip);
-                }
-                if (!stored) goto redo;
+            L_ALoad2R: {
+                const Value* cell = registerElement2(*ip);
+                if (!cell) goto redo;
+                put(*ip, *cell);
                 ADVANCE(ip->d);
             }
+            L_AStore1R: {
+                const Value& i = operand(*ip, 1, ip->b);
+                const double index = i.number() + ip->e;
+                const Value& v = operand(*ip, 0, ip->a);
+                if (!i.isNumber() || !(index >= 1) || !(index < kExactWhole) || v.empty()) goto redo;
+                ArrayObject* array = operand(*ip, 2, ip->c).arrayObject();
+                const int64_t k = static_cast<int64_t>(index) - 1;
+                if (k >= array->dims()[0] ||
+                    !array->put1(k, ip->flag & kOperandWiden ? v.promotedToReal() : v))
+                    goto redo;
+                ADVANCE(ip->d);
+            }
+            L_AStore2R:
+                if (!registerStore2(*ip)) goto redo;
+                ADVANCE(ip->d);
             redo:
                 // The group again from its start, as the stack instructions it replaces: they
                 // raise what it found in the order of the statement.

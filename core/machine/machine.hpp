@@ -86,10 +86,8 @@ private:
         return operands_[(in.flag >> (2 * k)) & 3][index];
     }
     static VEX_INLINE bool numbers(const Value& x, const Value& y) { return x.isNumber() && y.isNumber(); }
-    const Value* registerArray(const ArrayInfo& info, const Instr& in, bool two, int64_t& first, int64_t& second);
-    const Value* registerElement(const ArrayInfo& info, const Instr& in, bool two);
-    bool registerStore(const ArrayInfo& info, const Instr& in, bool two, Value v);
-    // The two-dimensional forms, out of the instruction loop.
+    // The two-dimensional element accesses, out of the instruction loop.
+    const ArrayObject* registerArray2(const ArrayInfo& info, const Instr& in, int64_t& first, int64_t& second);
     [[gnu::noinline]] const Value* registerElement2(const Instr& in);
     [[gnu::noinline]] bool registerStore2(const Instr& in);
     VEX_INLINE void put(const Instr& in, Value v) {

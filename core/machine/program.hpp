@@ -94,9 +94,9 @@ namespace vex {
     X(EqJumpR) X(NeJumpR) X(LtJumpR) X(GtJumpR) X(LeJumpR) X(GeJumpR)  /* b op c, then the */   \
                      /* JumpFalse or JumpTrue d ahead with it */                               \
     X(TestJumpR)     /* b, then the JumpFalse or JumpTrue d ahead with it */                   \
-    X(ALoad1R)       /* a = element b + e of arrays[c] (e: a whole number, as in Α[κ - 1]) */   \
+    X(ALoad1R)       /* a = element b + e of the array c (e: a whole number, as in Α[κ - 1]) */ \
     X(ALoad2R)       /* a = element b, c of arrays[e] */                                        \
-    X(AStore1R)      /* element b + e of arrays[c] = a */                                       \
+    X(AStore1R)      /* element b + e of the array c = a (kOperandWiden: made real) */        \
     X(AStore2R)      /* element b, c of arrays[e] = a */
 
 enum class Op : uint8_t {

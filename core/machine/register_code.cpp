@@ -167,8 +167,9 @@ private:
                     if (dims == 1) {
                         int32_t offset = 0;
                         const Operand index = indexOperand(carries ? carried(in) : pop(), offset);
-                        Instr load = instruction(Op::ALoad1R, fresh(), index);
-                        load.c = in.a;
+                        const SlotRef& array = p_.arrays[static_cast<size_t>(in.a)].ref;
+                        Instr load = instruction(Op::ALoad1R, fresh(), index,
+                                                 {array.local ? kOperandLocal : kOperandGlobal, array.slot});
                         load.e = offset;
                         produce(load);
                     } else {
@@ -202,8 +203,10 @@ private:
                         int32_t offset = 0;
                         const Operand index = indexOperand(carries ? carried(in) : pop(), offset);
                         const Operand value = pop();
-                        out.push_back(instruction(Op::AStore1R, value, index));
-                        out.back().c = in.a;
+                        const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.a)];
+                        out.push_back(instruction(Op::AStore1R, value, index,
+                                                  {info.ref.local ? kOperandLocal : kOperandGlobal, info.ref.slot}));
+                        if (info.realComponent) out.back().flag |= kOperandWiden;
                         out.back().e = offset;
                     } else {
                         const Operand second = pop(), first = pop(), value = pop();
