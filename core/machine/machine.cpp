@@ -313,7 +313,8 @@ void Machine::fuse(std::vector<Instr>& code) {
             in = code[static_cast<size_t>(in.a)];  // a jump to the end of a subprogram returns there and then
         } else if (in.op == Op::ForIncr) {
             const Instr& test = code[static_cast<size_t>(in.c)];
-            if (test.op == Op::ForTest && test.a == in.a && test.b == in.b && test.flag == in.flag) {
+            const bool oneSpace = !(in.flag & kCounterLocal) == !(in.flag & kTempsLocal);
+            if (test.op == Op::ForTest && test.a == in.a && test.b == in.b && test.flag == in.flag && oneSpace) {
                 in.op = Op::ForLoop;
                 in.d = test.d;
                 in.e = test.c;
@@ -1323,13 +1324,15 @@ dispatch:
             L_ForLoop: {
                 // The step, then the test at c with its report (d), which goes on at c + 1 or
                 // leaves for e.
-                const bool counterLocal = ip->flag & kCounterLocal, tempsLocal = ip->flag & kTempsLocal,
-                           real = ip->flag & kRealCounter;
-                Value& counter = slot(counterLocal, ip->a);
-                const Value* temps = &slot(tempsLocal, ip->b);
+                // The counter and its temporaries are all the program's or all the subprogram's.
+                Value* const variables = ip->flag & kCounterLocal ? localBase_ : operands_[kOperandGlobal];
+                Value& counter = variables[ip->a];
+                const Value* temps = variables + ip->b;
                 const double step = temps[1].number(), next = counter.number() + step;
                 if (!std::isfinite(next)) throwNonFinite();
-                counter.setNumber(real || !counter.isInteger() || !temps[1].isInteger(), next);
+                const bool integers = ((static_cast<int>(counter.kind()) | static_cast<int>(temps[1].kind())) ==
+                                       static_cast<int>(ValueKind::Integer));
+                counter.setNumber((ip->flag & kRealCounter) || !integers, next);
                 if (useFuel()) {
                     pc_ = ip->c;
                     return;

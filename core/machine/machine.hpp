@@ -97,12 +97,14 @@ private:
     }
     // A number result of a register instruction (real when `real` or when a stores into a real).
     VEX_INLINE void putNumber(const Instr& in, bool real, double r) {
+        const unsigned at = in.flag & 3u;
         real = real || (in.flag & kOperandWiden);
-        if ((in.flag & 3) == kOperandPush) [[unlikely]]
-            stack_.push_back(real ? Value::real(r) : Value::integer(r));
+        if (at == kOperandPush) [[unlikely]]
+            pushNumber(real, r);
         else
-            operands_[in.flag & 3][in.a].setNumber(real, r);
+            operands_[at][in.a].setNumber(real, r);
     }
+    [[gnu::noinline]] void pushNumber(bool real, double r) { stack_.push_back(real ? Value::real(r) : Value::integer(r)); }
     [[noreturn]] void raise(const std::u16string& message, const Span& span);
     void elementIndex(const ArrayInfo& info, size_t count, bool readStore);
     // The element named by the indices on the stack (popped and checked), or null.

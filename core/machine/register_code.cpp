@@ -52,7 +52,6 @@ public:
     std::vector<Instr> out;
     size_t covered = 0;     // stack instructions replaced
     bool jumps = false;     // the group ends by taking the jump after it
-    bool elements = false;  // it reads or writes an array's element
     int32_t registers = 0;  // used
 
 private:
@@ -163,7 +162,6 @@ private:
                 case Op::ArrLoad: {
                     const size_t dims = p_.arrays[static_cast<size_t>(in.a)].dims.size();
                     if (dims > 2 || stack_.size() < (carries ? 0 : dims)) break;
-                    elements = true;
                     if (dims == 1) {
                         int32_t offset = 0;
                         const Operand index = indexOperand(carries ? carried(in) : pop(), offset);
@@ -198,7 +196,6 @@ private:
                 case Op::ArrStore: {
                     const size_t dims = p_.arrays[static_cast<size_t>(in.a)].dims.size();
                     if (dims > 2 || stack_.size() != (carries ? 0 : dims) + 1) break;
-                    elements = true;
                     if (dims == 1) {
                         int32_t offset = 0;
                         const Operand index = indexOperand(carries ? carried(in) : pop(), offset);
@@ -295,14 +292,10 @@ int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused
     int32_t registers = 0;
     for (size_t start = 0; start < code.size();) {
         Group g(code, program, entry, start);
-        // A group fits in the place of what it replaces, and is worth it when it runs at least
-        // two instructions fewer than the pair-fused stack code, or one fewer where it reads or
-        // writes elements (their stack instructions copy through the stack), or is one
-        // instruction in the place of more: an arithmetic group saving one is measured no faster.
+        // A group fits in the place of what it replaces, and is worth it when it runs fewer
+        // instructions than the pair-fused stack code.
         const size_t cost = stackCost(fused, start, start + g.covered, g.jumps);
-        const size_t saving = 1;
-        if (g.covered == 0 || g.out.size() > g.covered || g.out.size() >= cost ||
-            (g.out.size() > 1 && g.out.size() + saving > cost)) {
+        if (g.covered == 0 || g.out.size() > g.covered || g.out.size() >= cost) {
             ++start;  // a shorter group from the next instruction may still be worth it
             continue;
         }
