@@ -364,30 +364,19 @@ VEX_INLINE const Value& Machine::right(const Instr& in) {
     return v;
 }
 
-// The array of a two-dimensional register element access with its 0-based indices (from b and
-// c, in range), or null where the stack instructions would go the long way or refuse.
-const ArrayObject* Machine::registerArray2(const ArrayInfo& info, const Instr& in, int64_t& first, int64_t& second) {
-    const Value& i = operand(in, 1, in.b);
-    const Value& j = operand(in, 2, in.c);
-    if (!i.isNumber() || !(i.number() >= 1) || !(i.number() <= info.size0)) return nullptr;
-    if (!j.isNumber() || !(j.number() >= 1) || !(j.number() <= info.size1)) return nullptr;
-    first = static_cast<int64_t>(i.number()) - 1;
-    second = static_cast<int64_t>(j.number()) - 1;
-    return slot(info.ref.local, info.ref.slot).arrayObject();
-}
-
-const Value* Machine::registerElement2(const Instr& in) {
-    int64_t i, j;
-    const ArrayObject* array = registerArray2(p_.arrays[static_cast<size_t>(in.e)], in, i, j);
-    return array ? array->at2(i, j) : nullptr;
-}
-
+// A two-dimensional register element store (indices b and c, in range), out of the instruction
+// loop; false where the stack instructions would go the long way or refuse.
 bool Machine::registerStore2(const Instr& in) {
     const ArrayInfo& info = p_.arrays[static_cast<size_t>(in.e)];
+    const Value& i = operand(in, 1, in.b);
+    const Value& j = operand(in, 2, in.c);
     const Value& v = operand(in, 0, in.a);
-    int64_t i, j;
-    auto* array = const_cast<ArrayObject*>(registerArray2(info, in, i, j));
-    return array && !v.empty() && array->put2(i, j, info.realComponent ? v.promotedToReal() : v);
+    if (!i.isNumber() || !(i.number() >= 1) || !(i.number() <= info.size0)) return false;
+    if (!j.isNumber() || !(j.number() >= 1) || !(j.number() <= info.size1) || v.empty()) return false;
+    return slot(info.ref.local, info.ref.slot)
+        .arrayObject()
+        ->put2(static_cast<int64_t>(i.number()) - 1, static_cast<int64_t>(j.number()) - 1,
+               info.realComponent ? v.promotedToReal() : v);
 }
 
 // The refusals of the instruction loop, kept out of it: building their messages would otherwise
@@ -1527,7 +1516,14 @@ dispatch:
                 ADVANCE(ip->d);
             }
             L_ALoad2R: {
-                const Value* cell = registerElement2(*ip);
+                const Value& i = operand(*ip, 1, ip->b);
+                const Value& j = operand(*ip, 2, ip->c);
+                if (!numbers(i, j) || !(i.number() >= 1) || !(i.number() < kExactWhole) || !(j.number() >= 1) ||
+                    !(j.number() < kExactWhole))
+                    goto redo;
+                const Value* cell = slot(ip->flag & kArrayLocal, ip->e)
+                                        .arrayObject()
+                                        ->at2(static_cast<int64_t>(i.number()) - 1, static_cast<int64_t>(j.number()) - 1);
                 if (!cell) goto redo;
                 put(*ip, *cell);
                 ADVANCE(ip->d);

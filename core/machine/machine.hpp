@@ -86,9 +86,6 @@ private:
         return operands_[(in.flag >> (2 * k)) & 3][index];
     }
     static VEX_INLINE bool numbers(const Value& x, const Value& y) { return x.isNumber() && y.isNumber(); }
-    // The two-dimensional element accesses, out of the instruction loop.
-    const ArrayObject* registerArray2(const ArrayInfo& info, const Instr& in, int64_t& first, int64_t& second);
-    [[gnu::noinline]] const Value* registerElement2(const Instr& in);
     [[gnu::noinline]] bool registerStore2(const Instr& in);
     VEX_INLINE void put(const Instr& in, Value v) {
         if (in.flag & kOperandWiden) v = v.promotedToReal();

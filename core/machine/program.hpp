@@ -95,7 +95,7 @@ namespace vex {
                      /* JumpFalse or JumpTrue d ahead with it */                               \
     X(TestJumpR)     /* b, then the JumpFalse or JumpTrue d ahead with it */                   \
     X(ALoad1R)       /* a = element b + e of the array c (e: a whole number, as in Α[κ - 1]) */ \
-    X(ALoad2R)       /* a = element b, c of arrays[e] */                                        \
+    X(ALoad2R)       /* a = element b, c of the array e (flag kArrayLocal: a local one) */     \
     X(AStore1R)      /* element b + e of the array c = a (kOperandWiden: made real) */        \
     X(AStore2R)      /* element b, c of arrays[e] = a */
 
@@ -123,6 +123,7 @@ inline constexpr uint8_t kPlainParams = 4;    // CallFunc: d parameters in the f
 enum OperandAt : uint8_t { kOperandGlobal = 0, kOperandLocal = 1, kOperandConstant = 2, kOperandRegister = 3 };
 inline constexpr uint8_t kOperandPush = kOperandConstant;
 inline constexpr uint8_t kOperandWiden = 64;  // the result stored in a becomes real
+inline constexpr uint8_t kArrayLocal = 128;   // ALoad2R: the array is a local slot, not a global
 
 struct Instr {
     Op op;

@@ -172,8 +172,10 @@ private:
                         produce(load);
                     } else {
                         const Operand second = pop(), first = pop();
+                        const SlotRef& array = p_.arrays[static_cast<size_t>(in.a)].ref;
                         Instr load = instruction(Op::ALoad2R, fresh(), first, second);
-                        load.e = in.a;
+                        if (array.local) load.flag |= kArrayLocal;
+                        load.e = array.slot;
                         produce(load);
                     }
                     continue;

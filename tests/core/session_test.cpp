@@ -464,6 +464,7 @@ TEST(Slices, ARunWithoutSteppingRefusesAsTheSteppedRun) {
         // β is read before the unassigned element, which the machine meets first without the stack
         u"  α <- β + Π[ι, ι] * Π[ι, 1] - 1\n",
         u"  α <- Π[1, 1] * 2 + Π[ι + 2, 1] * 3\n",
+        u"  α <- Π[1, 1] * 2 + Π[1, ι + 2] * 3\n",
         u"  α <- (Π[1, 1] + 2) * 3 DIV (ι - 2) + Π[1, 1] * 4\n",
         u"  α <- (Π[1, 1] + 2) * 3 MOD (ι - 2) + Π[1, 1] * 4\n",
         u"  χ <- (Π[1, 1] + 2) * 3 / (ι - 2) + Π[1, 1] * 4\n",
