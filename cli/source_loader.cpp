@@ -20,8 +20,11 @@ LoadedSource loadSource(const std::string& path, std::optional<LanguageMode> for
     // milliseconds of zeroed memory.
     std::string bytes;
     char piece[1 << 16];
-    while (static_cast<std::streamsize>(bytes.size()) <= kMaxBytes && file.read(piece, sizeof piece), file.gcount() > 0)
+    while (static_cast<std::streamsize>(bytes.size()) <= kMaxBytes) {
+        file.read(piece, sizeof piece);
+        if (file.gcount() == 0) break;
         bytes.append(piece, static_cast<size_t>(file.gcount()));
+    }
     if (file.bad()) throw LoadError{"Δεν μπορώ να διαβάσω το αρχείο «" + path + "»."};
     if (static_cast<std::streamsize>(bytes.size()) > kMaxBytes) throw LoadError{"Το αρχείο ξεπερνά τα 2 MB."};
 

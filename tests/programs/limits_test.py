@@ -43,8 +43,24 @@ def pseudo_ifs(n):
     return "α ← 1\n" + "Αν α > 0 τότε\n" * n + "Εκτύπωσε α\n" + "Τέλος_αν\n" * n
 
 
-# (name, file name, text, expected stdout, expected stderr)
+def padded(size):
+    """A program of exactly `size` bytes: a short run, then comment lines."""
+    text = program("α <- 2\nΓΡΑΨΕ α")
+    filler = size - len(text.encode("utf-8"))
+    line = "!" + "x" * 99 + "\n"
+    text += line * (filler // len(line))
+    return text + "!" * (filler % len(line))
+
+
+SOURCE_LIMIT = 2 * 1024 * 1024
+TOO_LARGE = "Το αρχείο ξεπερνά τα 2 MB."
+
+# (name, file name, text, expected stdout, expected stderr[, expected exit status])
 CASES = [
+    ("a file at the size limit", "a.vex", padded(SOURCE_LIMIT), "2\n", ""),
+    # The file is refused before anything runs; reading on past the limit once exhausted memory.
+    ("a file one byte past the size limit", "a.vex", padded(SOURCE_LIMIT + 1), "", f"{TOO_LARGE}\n", 2),
+    ("a file far past the size limit", "a.vex", padded(3 * SOURCE_LIMIT), "", f"{TOO_LARGE}\n", 2),
     ("ifs at the nesting limit", "a.vex", program(ifs(198)), "1\n", ""),
     ("ifs past the nesting limit", "a.vex", program(ifs(199)), "", f"Γραμμή 205: {NESTED}\n"),
     ("loops at the nesting limit", "a.vex", program(loops(198)), "2\n", ""),
@@ -73,14 +89,14 @@ def main():
         resource.setrlimit(resource.RLIMIT_STACK, (stack, stack))
     passed = failed = 0
     with tempfile.TemporaryDirectory() as tmp:
-        for name, filename, text, out, err in CASES:
+        for name, filename, text, out, err, *status in CASES:
             path = os.path.join(tmp, filename)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
             result = subprocess.run([vex, "run", path], capture_output=True, timeout=120, stdin=subprocess.DEVNULL,
                                     preexec_fn=limit_stack if stack else None)
             got = (result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace"))
-            if got == (out, err) and result.returncode == (1 if err else 0):
+            if got == (out, err) and result.returncode == (status[0] if status else 1 if err else 0):
                 passed += 1
             else:
                 failed += 1
