@@ -1317,16 +1317,30 @@ dispatch:
                 Value* const variables = ip->flag & kCounterLocal ? localBase_ : operands_[kOperandGlobal];
                 Value& counter = variables[ip->a];
                 const Value* temps = variables + ip->b;
-                const double step = temps[1].number(), next = counter.number() + step;
-                if (!std::isfinite(next)) throwNonFinite();
-                const bool integers = ((static_cast<int>(counter.kind()) | static_cast<int>(temps[1].kind())) ==
-                                       static_cast<int>(ValueKind::Integer));
-                counter.setNumber((ip->flag & kRealCounter) || !integers, next);
+                const Value& end = temps[0];
+                bool go;
+                if (counter.isWhole() && temps[1].isWhole() && !(ip->flag & kRealCounter)) [[likely]] {
+                    const int64_t step = temps[1].whole(), next = counter.whole() + step;
+                    if (next > -kExactWholeInt && next < kExactWholeInt)
+                        counter.setWhole(next);
+                    else
+                        counter.setNumber(false, static_cast<double>(next));
+                    if (end.isWhole())
+                        go = step > 0 ? next <= end.whole() : next >= end.whole();
+                    else
+                        go = step > 0 ? static_cast<double>(next) <= end.number()
+                                      : static_cast<double>(next) >= end.number();
+                } else {
+                    const double step = temps[1].number(), next = counter.number() + step;
+                    if (!std::isfinite(next)) throwNonFinite();
+                    const bool integers = counter.isInteger() && temps[1].isInteger();
+                    counter.setNumber((ip->flag & kRealCounter) || !integers, next);
+                    go = step > 0 ? next <= end.number() : next >= end.number();
+                }
                 if (useFuel()) {
                     pc_ = ip->c;
                     return;
                 }
-                const bool go = step > 0 ? next <= temps[0].number() : next >= temps[0].number();
                 pc = go ? ip->c + 1 : ip->e;
                 if (reportStops(ip->d, go)) {
                     pc_ = pc;
@@ -1369,27 +1383,34 @@ dispatch:
                 goto dispatch;
             // The register instructions of the run-mode code. Whatever they cannot do here (a
             // refusal, or a case off their fast path) the group's stack instructions redo.
-#define VEX_REG_ARITH(name, op)                                                                  \
+#define VEX_REG_ARITH(name, op, arith)                                                           \
     L_##name: {                                                                                  \
         const Value& x = operand(*ip, 1, ip->b);                                                 \
         const Value& y = operand(*ip, 2, ip->c);                                                 \
-        bool real = false;                                                                       \
-        if (!x.isInteger() || !y.isInteger()) [[unlikely]] {                                     \
-            if (!numbers(x, y)) goto redo;                                                       \
-            real = true;                                                                         \
+        int64_t w;                                                                               \
+        if (x.isWhole() && y.isWhole() && wholeArithmetic(arith, x.whole(), y.whole(), w)) [[likely]] { \
+            putInteger(*ip, w);                                                                  \
+            ADVANCE(ip->d);                                                                      \
         }                                                                                        \
+        if (!numbers(x, y)) goto redo;                                                           \
         const double r = x.number() op y.number();                                               \
         if (!std::isfinite(r)) goto redo;                                                        \
-        putNumber(*ip, real, r);                                                                 \
+        putNumber(*ip, x.isReal() || y.isReal(), r);                                             \
         ADVANCE(ip->d);                                                                          \
     }
-            VEX_REG_ARITH(AddR, +)
-            VEX_REG_ARITH(SubR, -)
-            VEX_REG_ARITH(MulR, *)
+            VEX_REG_ARITH(AddR, +, Arith::Add)
+            VEX_REG_ARITH(SubR, -, Arith::Subtract)
+            VEX_REG_ARITH(MulR, *, Arith::Multiply)
 #define VEX_REG_DIVIDE(name, kind)                                                               \
     L_##name: {                                                                                  \
         const Value& x = operand(*ip, 1, ip->b);                                                 \
         const Value& y = operand(*ip, 2, ip->c);                                                 \
+        int64_t w;                                                                               \
+        if (kind != Division::Real && x.isWhole() && y.isWhole() && y.whole() != 0 &&            \
+            wholeDivision(kind, x.whole(), y.whole(), w)) {                                      \
+            putInteger(*ip, w);                                                                  \
+            ADVANCE(ip->d);                                                                      \
+        }                                                                                        \
         if (!numbers(x, y) || y.number() == 0) goto redo;                                        \
         const double r = divideNumbers(kind, x.number(), y.number(), x.isInteger() && y.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
@@ -1400,30 +1421,33 @@ dispatch:
             VEX_REG_DIVIDE(IDivR, Division::Integer)
             VEX_REG_DIVIDE(ModR, Division::Modulo)
             // By a whole constant the instruction carries (e): only the left operand is read.
-#define VEX_REG_ARITH_WHOLE(name, op)                                                            \
+#define VEX_REG_ARITH_WHOLE(name, op, arith)                                                     \
     L_##name: {                                                                                  \
         const Value& x = operand(*ip, 1, ip->b);                                                 \
+        int64_t w;                                                                               \
+        if (x.isWhole() && wholeArithmetic(arith, x.whole(), ip->e, w)) [[likely]] {             \
+            putInteger(*ip, w);                                                                  \
+            ADVANCE(ip->d);                                                                      \
+        }                                                                                        \
         const double r = x.number() op static_cast<double>(ip->e);                               \
         if (!x.isNumber() || !std::isfinite(r)) goto redo;                                       \
         putNumber(*ip, x.isReal(), r);                                                           \
         ADVANCE(ip->d);                                                                          \
     }
-            VEX_REG_ARITH_WHOLE(AddRK, +)
-            VEX_REG_ARITH_WHOLE(SubRK, -)
-            VEX_REG_ARITH_WHOLE(MulRK, *)
+            VEX_REG_ARITH_WHOLE(AddRK, +, Arith::Add)
+            VEX_REG_ARITH_WHOLE(SubRK, -, Arith::Subtract)
+            VEX_REG_ARITH_WHOLE(MulRK, *, Arith::Multiply)
 #define VEX_REG_DIVIDE_WHOLE(name, kind)                                                         \
     L_##name: {                                                                                  \
         const Value& x = operand(*ip, 1, ip->b);                                                 \
-        const double v = x.number(), y = static_cast<double>(ip->e);                             \
-        double r;                                                                                \
-        if (x.isInteger() && v > -kExactWhole && v < kExactWhole &&                              \
-            static_cast<double>(static_cast<int64_t>(v)) == v) {                                 \
-            r = divideWhole(kind, v, y, static_cast<int64_t>(v), ip->e);                         \
-        } else {                                                                                 \
-            if (!x.isNumber()) goto redo;                                                        \
-            r = divideNumbers(kind, v, y, x.isInteger());                                        \
-            if (!std::isfinite(r)) goto redo;                                                    \
+        int64_t w;                                                                               \
+        if (x.isWhole() && wholeDivision(kind, x.whole(), ip->e, w)) [[likely]] {                \
+            putInteger(*ip, w);                                                                  \
+            ADVANCE(ip->d);                                                                      \
         }                                                                                        \
+        if (!x.isNumber()) goto redo;                                                            \
+        const double r = divideNumbers(kind, x.number(), static_cast<double>(ip->e), x.isInteger()); \
+        if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, false, r);                                                                \
         ADVANCE(ip->d);                                                                          \
     }
@@ -1435,9 +1459,12 @@ dispatch:
     L_##name: {                                                                                  \
         const Value& x = operand(*ip, 1, ip->b);                                                 \
         const Value& y = operand(*ip, 2, ip->c);                                                 \
-        if (!numbers(x, y)) [[unlikely]]                                                         \
+        if (x.isWhole() && y.isWhole()) [[likely]]                                               \
+            condition = x.whole() op y.whole();                                                  \
+        else if (numbers(x, y))                                                                  \
+            condition = x.number() op y.number();                                                \
+        else                                                                                     \
             goto registerCompare;                                                                \
-        condition = x.number() op y.number();                                                    \
         goto registerJump;                                                                       \
     }
             VEX_REG_COMPARE_JUMP(EqJumpR, ==)
@@ -1507,34 +1534,26 @@ dispatch:
             L_ALoad1R: {
                 // The array's own extent bounds the read: nothing beyond its declared size is ever
                 // assigned, and an unassigned element is for the stack instructions to refuse.
-                const Value& i = operand(*ip, 1, ip->b);
-                const double index = i.number() + ip->e;
-                if (!i.isNumber() || !(index >= 1) || !(index < kExactWhole)) goto redo;
-                const Value* cell = operand(*ip, 2, ip->c).arrayObject()->at1(static_cast<int64_t>(index) - 1);
+                const int64_t k = wholeIndex(operand(*ip, 1, ip->b), ip->e);
+                if (k < 0) goto redo;
+                const Value* cell = operand(*ip, 2, ip->c).arrayObject()->at1(k);
                 if (!cell) goto redo;
                 put(*ip, *cell);
                 ADVANCE(ip->d);
             }
             L_ALoad2R: {
-                const Value& i = operand(*ip, 1, ip->b);
-                const Value& j = operand(*ip, 2, ip->c);
-                if (!numbers(i, j) || !(i.number() >= 1) || !(i.number() < kExactWhole) || !(j.number() >= 1) ||
-                    !(j.number() < kExactWhole))
-                    goto redo;
-                const Value* cell = slot(ip->flag & kArrayLocal, ip->e)
-                                        .arrayObject()
-                                        ->at2(static_cast<int64_t>(i.number()) - 1, static_cast<int64_t>(j.number()) - 1);
+                const int64_t i = wholeIndex(operand(*ip, 1, ip->b), 0), j = wholeIndex(operand(*ip, 2, ip->c), 0);
+                if (i < 0 || j < 0) goto redo;
+                const Value* cell = slot(ip->flag & kArrayLocal, ip->e).arrayObject()->at2(i, j);
                 if (!cell) goto redo;
                 put(*ip, *cell);
                 ADVANCE(ip->d);
             }
             L_AStore1R: {
-                const Value& i = operand(*ip, 1, ip->b);
-                const double index = i.number() + ip->e;
+                const int64_t k = wholeIndex(operand(*ip, 1, ip->b), ip->e);
                 const Value& v = operand(*ip, 0, ip->a);
-                if (!i.isNumber() || !(index >= 1) || !(index < kExactWhole) || v.empty()) goto redo;
+                if (k < 0 || v.empty()) goto redo;
                 ArrayObject* array = operand(*ip, 2, ip->c).arrayObject();
-                const int64_t k = static_cast<int64_t>(index) - 1;
                 if (k >= array->dims()[0] ||
                     !array->put1(k, ip->flag & kOperandWiden ? v.promotedToReal() : v))
                     goto redo;

@@ -86,6 +86,9 @@ private:
         return operands_[(in.flag >> (2 * k)) & 3][index];
     }
     static VEX_INLINE bool numbers(const Value& x, const Value& y) { return x.isNumber() && y.isNumber(); }
+    // Where element i + offset sits (from 0) when i is an integer the fast paths take; negative
+    // when the stack instructions are to decide, as for any index below 1.
+    static VEX_INLINE int64_t wholeIndex(const Value& i, int32_t offset) { return i.isWhole() ? i.whole() + offset - 1 : -1; }
     [[gnu::noinline]] bool registerStore2(const Instr& in);
     VEX_INLINE void put(const Instr& in, Value v) {
         if (in.flag & kOperandWiden) v = v.promotedToReal();
@@ -100,6 +103,14 @@ private:
             pushNumber(real, r);
         else
             operands_[at][in.a].setNumber(real, r);
+    }
+    // An integer result of 64-bit arithmetic on integers within ±2^53 (see integerValue).
+    VEX_INLINE void putInteger(const Instr& in, int64_t r) {
+        const unsigned at = in.flag & 3u;
+        if (r <= -kExactWholeInt || r >= kExactWholeInt || at == kOperandPush || (in.flag & kOperandWiden)) [[unlikely]]
+            putNumber(in, false, static_cast<double>(r));
+        else
+            operands_[at][in.a].setWhole(r);
     }
     [[gnu::noinline]] void pushNumber(bool real, double r) { stack_.push_back(real ? Value::real(r) : Value::integer(r)); }
     [[noreturn]] void raise(const std::u16string& message, const Span& span);

@@ -32,9 +32,36 @@ enum class Arith : uint8_t { Add, Subtract, Multiply, Exponent };
 [[noreturn]] void throwNegativeIntegerExponent(const Span& at);
 Value power(bool real, double x, double y, const Span& at);
 
+// +, - or * of two integers within ±2^53 as 64-bit integers, where that gives exactly what the
+// doubles give: not for a product that overflows or that is −0 (0 times a negative number).
+VEX_INLINE bool wholeArithmetic(Arith op, int64_t x, int64_t y, int64_t& r) {
+    switch (op) {
+        case Arith::Add: r = x + y; return true;
+        case Arith::Subtract: r = x - y; return true;
+        case Arith::Multiply:
+            if (__builtin_mul_overflow(x, y, &r)) [[unlikely]]
+                return false;
+            if (r == 0) [[unlikely]]
+                return (x | y) >= 0;
+            return true;
+        case Arith::Exponent: break;
+    }
+    return false;
+}
+
+// An integer result of 64-bit arithmetic on integers within ±2^53: beyond them its double is the
+// rounding the doubles' own operation makes.
+VEX_INLINE Value integerValue(int64_t r) {
+    return r > -kExactWholeInt && r < kExactWholeInt ? Value::whole(r) : Value::integer(static_cast<double>(r));
+}
+
 // +, -, *, ^ on two numbers (both already known to be numbers). `at` places the refusal of an
 // integer power with a negative exponent.
 VEX_INLINE Value arithmetic(Arith op, const Value& a, const Value& b, const Span& at) {
+    if (a.isWhole() && b.isWhole()) {
+        int64_t r;
+        if (wholeArithmetic(op, a.whole(), b.whole(), r)) return integerValue(r);
+    }
     const bool real = a.isReal() || b.isReal();
     const double x = a.number(), y = b.number();
     switch (op) {
@@ -50,9 +77,6 @@ enum class Division : uint8_t { Real, Integer, Modulo };  // /, DIV, MOD
 
 // The refusal of a zero divisor, with the operation's own message.
 [[noreturn]] void throwZeroDivisor(Division op, const Span& at);
-
-// Whole numbers this small are exact both as doubles and as 64-bit integers.
-inline constexpr double kExactWhole = 9007199254740992.0;  // 2^53
 
 // DIV and MOD of whole numbers within ±2^53 (n and d the same numbers as integers, d not zero)
 // by the processor's own remainder instead of the library's fmod; the digits and the sign of a
@@ -80,7 +104,26 @@ VEX_INLINE double divideNumbers(Division op, double x, double y, bool integers) 
     return euclidMod(x, y);
 }
 
+// DIV or MOD of integers within ±2^53 as 64-bit integers (d not zero), where that gives exactly
+// what divideWhole gives: not a zero quotient by a negative divisor, which is −0, nor a quotient
+// whose dividend less the remainder is no longer exact as a double.
+VEX_INLINE bool wholeDivision(Division op, int64_t n, int64_t d, int64_t& r) {
+    int64_t m = n % d;
+    if (m < 0) m += d < 0 ? -d : d;
+    if (op == Division::Modulo) {
+        r = m;
+        return true;
+    }
+    if (n - m <= -kExactWholeInt) return false;
+    r = (n - m) / d;
+    return r != 0 || d > 0;
+}
+
+// a / b, a DIV b or a MOD b, b not zero.
 VEX_INLINE Value divideValues(Division op, const Value& a, const Value& b) {
+    int64_t q;
+    if (op != Division::Real && a.isWhole() && b.isWhole() && wholeDivision(op, a.whole(), b.whole(), q))
+        return Value::whole(q);
     const double r = divideNumbers(op, a.number(), b.number(), a.isInteger() && b.isInteger());
     return op == Division::Real ? makeReal(r) : makeInteger(r);
 }

@@ -427,13 +427,20 @@ TEST(EuclideanDivision, IdentityHoldsOverSmallRange) {
     }
 }
 
+// Integers on both sides of 2^53, where values stop being held as 64-bit integers.
+std::vector<double> integerEdges() {
+    const double big = 9007199254740992.0;  // 2^53
+    std::vector<double> numbers = {0, -0.0, 1, -1, 2, -2, 3, 7, -7, 10, 65536, -65536, 1000003, 94906267,
+                                   3037000500, -3037000500, big - 1, -(big - 1), big, -big, big + 2,
+                                   big * 4, 1e300, -1e300};
+    for (int a = -13; a <= 13; ++a) numbers.push_back(a);
+    return numbers;
+}
+
 // The machine's DIV and MOD on integer values take a shortcut through 64-bit integers; they
 // must give euclidDiv's and euclidMod's doubles bit for bit, the sign of a zero included.
 TEST(EuclideanDivision, IntegerValuesMatchTheDoubleRule) {
-    const double big = 9007199254740992.0;  // 2^53, where the shortcut ends
-    std::vector<double> numbers = {0, -0.0, 1, -1, 2, -2, 3, 7, -7, 10, 65536, -65536, 1000003,
-                                   big - 1, -(big - 1), big, -big, big * 4, 1e300, -1e300};
-    for (int a = -13; a <= 13; ++a) numbers.push_back(a);
+    const std::vector<double> numbers = integerEdges();
     for (double a : numbers) {
         for (double b : numbers) {
             if (b == 0) continue;
@@ -447,6 +454,31 @@ TEST(EuclideanDivision, IntegerValuesMatchTheDoubleRule) {
             ASSERT_EQ(std::signbit(q.number()), std::signbit(wantQ));
             ASSERT_EQ(r.number(), wantR);
             ASSERT_EQ(std::signbit(r.number()), std::signbit(wantR));
+        }
+    }
+}
+
+// So do +, - and * of integer values: their sums and products are the doubles' own, rounded
+// past 2^53, and 0 times a negative number is −0.
+TEST(IntegerArithmetic, IntegerValuesMatchTheDoubles) {
+    const std::vector<double> numbers = integerEdges();
+    const std::pair<vex::Arith, double (*)(double, double)> ops[] = {
+        {vex::Arith::Add, [](double x, double y) { return x + y; }},
+        {vex::Arith::Subtract, [](double x, double y) { return x - y; }},
+        {vex::Arith::Multiply, [](double x, double y) { return x * y; }},
+    };
+    for (double a : numbers) {
+        for (double b : numbers) {
+            for (const auto& [op, want] : ops) {
+                SCOPED_TRACE(show(a) + " op " + std::to_string(static_cast<int>(op)) + " " + show(b));
+                const double w = want(a, b);
+                if (!std::isfinite(w)) continue;
+                const vex::Value r = vex::arithmetic(op, vex::Value::integer(a), vex::Value::integer(b), vex::Span{});
+                ASSERT_TRUE(r.isInteger());
+                ASSERT_EQ(r.number(), w);
+                ASSERT_EQ(std::signbit(r.number()), std::signbit(w));
+                ASSERT_EQ(r.isWhole(), w == std::trunc(w) && std::abs(w) < 9007199254740992.0 && !(w == 0 && std::signbit(w)));
+            }
         }
     }
 }
