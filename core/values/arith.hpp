@@ -33,14 +33,23 @@ enum class Arith : uint8_t { Add, Subtract, Multiply, Exponent };
 Value power(bool real, double x, double y, const Span& at);
 
 // +, - or * of two integers within ±2^53 as 64-bit integers, where that gives exactly what the
-// doubles give: not for a product that overflows or that is −0 (0 times a negative number).
+// doubles give: not for a product of large factors or one that is −0 (0 times a negative number).
 VEX_INLINE bool wholeArithmetic(Arith op, int64_t x, int64_t y, int64_t& r) {
     switch (op) {
         case Arith::Add: r = x + y; return true;
         case Arith::Subtract: r = x - y; return true;
         case Arith::Multiply:
+#if defined(__wasm__)
+            // WebAssembly has no overflow flag, and a checked 64-bit product there is a library
+            // call: factors below 2^31 in size cannot overflow, larger ones take the doubles' way.
+            if (static_cast<uint64_t>(x) + 0x80000000u > 0xffffffffu ||
+                static_cast<uint64_t>(y) + 0x80000000u > 0xffffffffu) [[unlikely]]
+                return false;
+            r = x * y;
+#else
             if (__builtin_mul_overflow(x, y, &r)) [[unlikely]]
                 return false;
+#endif
             if (r == 0) [[unlikely]]
                 return (x | y) >= 0;
             return true;
