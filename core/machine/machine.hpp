@@ -79,7 +79,7 @@ private:
         int32_t call;       // call info of the call that made it
     };
 
-    [[gnu::noinline]] void execute(uint64_t fuel);
+    void execute(uint64_t fuel);
     VEX_INLINE Value& slot(bool local, int32_t index) { return local ? localBase_[index] : globals_[index]; }
     // Operand k (0: a, 1: b, 2: c) of a register instruction, and where its result goes.
     VEX_INLINE const Value& operand(const Instr& in, int k, int32_t index) const {
