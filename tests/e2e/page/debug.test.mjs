@@ -438,7 +438,11 @@ test('a click on a value shows its whole text in a popover that leaves the page 
 
   await cell.click();
   assert.equal(await isOpen(), true);
-  assert.equal(await popover.locator('.value-popover-text').textContent(), long);
+  // The text comes from the paused run: the popover shows «…» until it arrives.
+  await page.waitForFunction(
+    (text) => document.querySelector('#value-popover .value-popover-text')?.textContent === text,
+    long,
+  );
   assert.equal(await popover.locator('.value-popover-name').textContent(), 'κ');
   // Whole and inside the window, wider than the panel's value column: no edge clips it.
   const box = await popover.boundingBox();
