@@ -16,10 +16,12 @@ all: build
 setup:
 	@scripts/setup
 
+# Page tests start `make serve` side by side: their builds take turns, as two configure runs
+# writing one cache at once leave it half written.
 build: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	@scripts/build-web $(BUILD)/web
+	@mkdir -p $(BUILD)
+	@flock $(BUILD)/.building sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON \
+	  $(CMAKE_FLAGS) >/dev/null && cmake --build $(BUILD) -j $(JOBS) && scripts/build-web $(BUILD)/web'
 
 # The workbench's web assets alone (page files and font) in $(BUILD)/web.
 web:
