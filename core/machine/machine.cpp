@@ -766,6 +766,7 @@ void Machine::execute(uint64_t fuel) {
 
     const Instr* ip = nullptr;
     bool condition = false;  // a tested condition, handed from a fused comparison to its jump
+    int64_t chained = 0;     // a whole result, handed to the next instruction (kOperandChained)
     // Handlers leave through a label outside them (`next`, or `dispatch` for ADVANCE) so that
     // their locals are destroyed before the jump.
 #define DISPATCH() goto next
@@ -778,6 +779,25 @@ void Machine::execute(uint64_t fuel) {
         pc += ahead;                 \
         ip += ahead;                 \
         goto dispatch;               \
+    } while (0)
+    // A whole result in range goes to the next instruction, which carries a constant, past its
+    // reading of its operand; any other is stored.
+#define VEX_WHOLE_RESULT(w)                                                                   \
+    do {                                                                                      \
+        if ((ip->flag & kOperandChained) && (w) > -kExactWholeInt && (w) < kExactWholeInt) {  \
+            chained = (w);                                                                    \
+            pc += ip->d;                                                                      \
+            ip += ip->d;                                                                      \
+            switch (ip->op) {                                                                 \
+                case Op::AddRK: goto C_AddRK;                                                 \
+                case Op::SubRK: goto C_SubRK;                                                 \
+                case Op::MulRK: goto C_MulRK;                                                 \
+                case Op::IDivRK: goto C_IDivRK;                                               \
+                default: goto C_ModRK;                                                        \
+            }                                                                                 \
+        }                                                                                     \
+        putInteger(*ip, (w));                                                                 \
+        ADVANCE(ip->d);                                                                       \
     } while (0)
 #if VEX_COMPUTED_GOTO
     static const void* const handlers[] = {
@@ -1388,10 +1408,8 @@ dispatch:
         const Value& x = operand(*ip, 1, ip->b);                                                 \
         const Value& y = operand(*ip, 2, ip->c);                                                 \
         int64_t w;                                                                               \
-        if (x.isWhole() && y.isWhole() && wholeArithmetic(arith, x.whole(), y.whole(), w)) [[likely]] { \
-            putInteger(*ip, w);                                                                  \
-            ADVANCE(ip->d);                                                                      \
-        }                                                                                        \
+        if (x.isWhole() && y.isWhole() && wholeArithmetic(arith, x.whole(), y.whole(), w)) [[likely]] \
+            VEX_WHOLE_RESULT(w);                                                                 \
         if (!numbers(x, y)) goto redo;                                                           \
         const double r = x.number() op y.number();                                               \
         if (!std::isfinite(r)) goto redo;                                                        \
@@ -1407,10 +1425,8 @@ dispatch:
         const Value& y = operand(*ip, 2, ip->c);                                                 \
         int64_t w;                                                                               \
         if (kind != Division::Real && x.isWhole() && y.isWhole() && y.whole() != 0 &&            \
-            wholeDivision(kind, x.whole(), y.whole(), w)) {                                      \
-            putInteger(*ip, w);                                                                  \
-            ADVANCE(ip->d);                                                                      \
-        }                                                                                        \
+            wholeDivision(kind, x.whole(), y.whole(), w))                                        \
+            VEX_WHOLE_RESULT(w);                                                                 \
         if (!numbers(x, y) || y.number() == 0) goto redo;                                        \
         const double r = divideNumbers(kind, x.number(), y.number(), x.isInteger() && y.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
@@ -1425,14 +1441,20 @@ dispatch:
     L_##name: {                                                                                  \
         const Value& x = operand(*ip, 1, ip->b);                                                 \
         int64_t w;                                                                               \
-        if (x.isWhole() && wholeArithmetic(arith, x.whole(), ip->e, w)) [[likely]] {             \
-            putInteger(*ip, w);                                                                  \
-            ADVANCE(ip->d);                                                                      \
-        }                                                                                        \
+        if (x.isWhole() && wholeArithmetic(arith, x.whole(), ip->e, w)) [[likely]]               \
+            VEX_WHOLE_RESULT(w);                                                                 \
         const double r = x.number() op static_cast<double>(ip->e);                               \
         if (!x.isNumber() || !std::isfinite(r)) goto redo;                                       \
         putNumber(*ip, x.isReal(), r);                                                           \
         ADVANCE(ip->d);                                                                          \
+    }                                                                                            \
+    C_##name: {                                                                                  \
+        int64_t w;                                                                               \
+        if (wholeArithmetic(arith, chained, ip->e, w)) [[likely]]                                \
+            VEX_WHOLE_RESULT(w);                                                                 \
+        /* off the whole path: the handed result goes to its register first */                   \
+        operands_[kOperandRegister][ip->b].setWhole(chained);                                    \
+        goto L_##name;                                                                           \
     }
             VEX_REG_ARITH_WHOLE(AddRK, +, Arith::Add)
             VEX_REG_ARITH_WHOLE(SubRK, -, Arith::Subtract)
@@ -1441,15 +1463,20 @@ dispatch:
     L_##name: {                                                                                  \
         const Value& x = operand(*ip, 1, ip->b);                                                 \
         int64_t w;                                                                               \
-        if (x.isWhole() && wholeDivision(kind, x.whole(), ip->e, w)) [[likely]] {                \
-            putInteger(*ip, w);                                                                  \
-            ADVANCE(ip->d);                                                                      \
-        }                                                                                        \
+        if (x.isWhole() && wholeDivision(kind, x.whole(), ip->e, w)) [[likely]]                  \
+            VEX_WHOLE_RESULT(w);                                                                 \
         if (!x.isNumber()) goto redo;                                                            \
         const double r = divideNumbers(kind, x.number(), static_cast<double>(ip->e), x.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, false, r);                                                                \
         ADVANCE(ip->d);                                                                          \
+    }                                                                                            \
+    C_##name: {                                                                                  \
+        int64_t w;                                                                               \
+        if (wholeDivision(kind, chained, ip->e, w)) [[likely]]                                   \
+            VEX_WHOLE_RESULT(w);                                                                 \
+        operands_[kOperandRegister][ip->b].setWhole(chained);                                    \
+        goto L_##name;                                                                           \
     }
             VEX_REG_DIVIDE_WHOLE(IDivRK, Division::Integer)
             VEX_REG_DIVIDE_WHOLE(ModRK, Division::Modulo)
@@ -1579,6 +1606,7 @@ dispatch:
     }
 #undef DISPATCH
 #undef ADVANCE
+#undef VEX_WHOLE_RESULT
 }
 
 }  // namespace vex

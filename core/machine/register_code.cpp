@@ -264,6 +264,21 @@ size_t stackCost(const std::vector<Instr>& fused, size_t start, size_t end, bool
     return count + jumps;
 }
 
+bool carriesWhole(Op op) { return op >= Op::AddRK && op <= Op::ModRK; }
+
+// Marks the arithmetic whose result the next instruction, carrying a constant, takes from its
+// register: a register is read once, by the instruction that takes it.
+void chain(std::vector<Instr>& out) {
+    for (size_t k = 0; k + 1 < out.size(); ++k) {
+        Instr& in = out[k];
+        const Instr& next = out[k + 1];
+        const bool whole = (in.op >= Op::AddR && in.op <= Op::ModR && in.op != Op::DivR) || carriesWhole(in.op);
+        if (whole && (in.flag & 3) == kOperandRegister && !(in.flag & kOperandWiden) && carriesWhole(next.op) &&
+            (next.flag >> 2 & 3) == kOperandRegister && next.b == in.a)
+            in.flag |= kOperandChained;
+    }
+}
+
 }  // namespace
 
 int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused, const CompiledProgram& program,
@@ -301,6 +316,7 @@ int32_t toRegisterCode(std::vector<Instr>& code, const std::vector<Instr>& fused
             ++start;  // a shorter group from the next instruction may still be worth it
             continue;
         }
+        chain(g.out);
         for (size_t k = 0; k < g.out.size(); ++k) {
             code[start + k] = g.out[k];
             groupStart[start + k] = static_cast<int32_t>(start);
