@@ -910,7 +910,7 @@ dispatch:
         const bool fused = ip->flag != kOnStack;                                 \
         const Value& b = fused ? right(*ip) : stack_.back();                     \
         Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                      \
-        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);               \
+        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);               \
         a = arithmetic(kind, a, b, site(ip->a).span);                            \
         if (!fused) stack_.pop_back();                                           \
         ADVANCE(1);                                                              \
@@ -925,7 +925,7 @@ dispatch:
         const bool fused = ip->flag != kOnStack;                                                 \
         const Value& b = fused ? right(*ip) : stack_.back();                                     \
         const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                                \
-        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);                               \
+        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);                               \
         Value result = arithmetic(kind, a, b, site(ip->a).span);                                 \
         stack_.pop_back();                                                                       \
         if (!fused) stack_.pop_back();                                                           \
@@ -944,7 +944,7 @@ dispatch:
         if (a.empty()) unassigned(ip->b);                                                        \
         const Instr& op = ip[1];                                                                 \
         const Value& b = right(op);                                                              \
-        if (!a.isNumber() || !b.isNumber()) textArithmetic(op.a);                                \
+        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(op.a);                                \
         stack_.push_back(arithmetic(kind, a, b, site(op.a).span));                               \
         ADVANCE(2);                                                                              \
     }
@@ -956,7 +956,7 @@ dispatch:
         const bool fused = ip->flag != kOnStack;                                 \
         const Value& b = fused ? right(*ip) : stack_.back();                     \
         Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                      \
-        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);               \
+        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);               \
         if (b.number() == 0) throwZeroDivisor(kind, site(ip->a).span);           \
         a = divideValues(kind, a, b);                                            \
         if (!fused) stack_.pop_back();                                           \
@@ -970,7 +970,7 @@ dispatch:
         const bool fused = ip->flag != kOnStack;                                                 \
         const Value& b = fused ? right(*ip) : stack_.back();                                     \
         const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                                \
-        if (!a.isNumber() || !b.isNumber()) textArithmetic(ip->a);                               \
+        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);                               \
         if (b.number() == 0) throwZeroDivisor(kind, site(ip->a).span);                           \
         Value result = divideValues(kind, a, b);                                                 \
         stack_.pop_back();                                                                       \

@@ -86,6 +86,8 @@ private:
         return operands_[(in.flag >> (2 * k)) & 3][index];
     }
     static VEX_INLINE bool numbers(const Value& x, const Value& y) { return x.isNumber() && y.isNumber(); }
+    // Both held as 64-bit integers: the common case, tested first.
+    static VEX_INLINE bool wholes(const Value& x, const Value& y) { return x.isWhole() && y.isWhole(); }
     // Where element i + offset sits (from 0) when i is an integer the fast paths take; negative
     // when the stack instructions are to decide, as for any index below 1.
     static VEX_INLINE int64_t wholeIndex(const Value& i, int32_t offset) { return i.isWhole() ? i.whole() + offset - 1 : -1; }

@@ -143,27 +143,31 @@ inline int compareText(const std::u16string& a, const std::u16string& b) { retur
 enum class Compare : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
 
 // Two numbers, two texts or two booleans (ΨΕΥΔΗΣ before ΑΛΗΘΗΣ); nothing for any other pair.
+// Two numbers (never NaN) compared, as integers or as doubles.
+template <typename N>
+VEX_INLINE bool compareNumbers(Compare op, N x, N y) {
+    // A comparison known only at run time (one handler for the six) picks its answer from a
+    // mask instead of a jump table: for each kind, which of less, equal and greater satisfy it.
+    if (!__builtin_constant_p(op)) {
+        constexpr uint32_t kSatisfied = 0b010 | 0b101 << 3 | 0b001 << 6 | 0b100 << 9 | 0b011 << 12 | 0b110 << 15;
+        const int outcome = (x > y) - (x < y) + 1;  // 0 less, 1 equal, 2 greater
+        return (kSatisfied >> (3 * static_cast<int>(op) + outcome) & 1) != 0;
+    }
+    switch (op) {
+        case Compare::Eq: return x == y;
+        case Compare::Ne: return x != y;
+        case Compare::Lt: return x < y;
+        case Compare::Gt: return x > y;
+        case Compare::Le: return x <= y;
+        case Compare::Ge: return x >= y;
+    }
+    return false;
+}
+
 VEX_INLINE std::optional<bool> compareValues(Compare op, const Value& a, const Value& b) {
     int c;
-    if (a.isNumber() && b.isNumber()) {
-        const double x = a.number(), y = b.number();
-        // A comparison known only at run time (one handler for the six) picks its answer from a
-        // mask instead of a jump table: for each kind, which of less, equal and greater satisfy
-        // it. Numbers are never NaN.
-        if (!__builtin_constant_p(op)) {
-            constexpr uint32_t kSatisfied = 0b010 | 0b101 << 3 | 0b001 << 6 | 0b100 << 9 | 0b011 << 12 | 0b110 << 15;
-            const int outcome = (x > y) - (x < y) + 1;  // 0 less, 1 equal, 2 greater
-            return (kSatisfied >> (3 * static_cast<int>(op) + outcome) & 1) != 0;
-        }
-        switch (op) {
-            case Compare::Eq: return x == y;
-            case Compare::Ne: return x != y;
-            case Compare::Lt: return x < y;
-            case Compare::Gt: return x > y;
-            case Compare::Le: return x <= y;
-            case Compare::Ge: return x >= y;
-        }
-    }
+    if (a.isWhole() && b.isWhole()) return compareNumbers(op, a.whole(), b.whole());
+    if (a.isNumber() && b.isNumber()) return compareNumbers(op, a.number(), b.number());
     if (a.isString() && b.isString())
         c = compareText(a.text(), b.text());
     else if (a.isBoolean() && b.isBoolean())

@@ -122,7 +122,10 @@ public:
 
     ValueKind kind() const { return static_cast<ValueKind>(tag_ & 0xff); }
     bool empty() const { return kind() == ValueKind::Empty; }
-    bool isNumber() const { return kind() == ValueKind::Integer || kind() == ValueKind::Real; }
+    bool isNumber() const {
+        static_assert(static_cast<int>(ValueKind::Real) == static_cast<int>(ValueKind::Integer) + 1);
+        return static_cast<unsigned>(kind()) - static_cast<unsigned>(ValueKind::Integer) <= 1;
+    }
     bool isInteger() const { return kind() == ValueKind::Integer; }
     bool isReal() const { return kind() == ValueKind::Real; }
     bool isBoolean() const { return kind() == ValueKind::Boolean; }
