@@ -788,17 +788,24 @@ void Machine::execute(uint64_t fuel) {
             chained = (w);                                                                    \
             pc += ip->d;                                                                      \
             ip += ip->d;                                                                      \
-            switch (ip->op) {                                                                 \
-                case Op::AddRK: goto C_AddRK;                                                 \
-                case Op::SubRK: goto C_SubRK;                                                 \
-                case Op::MulRK: goto C_MulRK;                                                 \
-                case Op::IDivRK: goto C_IDivRK;                                               \
-                default: goto C_ModRK;                                                        \
-            }                                                                                 \
+            VEX_TO_CHAINED();                                                                 \
         }                                                                                     \
         putInteger(*ip, (w));                                                                 \
         ADVANCE(ip->d);                                                                       \
     } while (0)
+#if VEX_COMPUTED_GOTO
+    static const void* const chainedHandlers[] = {&&C_AddRK, &&C_SubRK, &&C_MulRK, &&C_IDivRK, &&C_ModRK};
+#define VEX_TO_CHAINED() goto* chainedHandlers[static_cast<size_t>(ip->op) - static_cast<size_t>(Op::AddRK)]
+#else
+#define VEX_TO_CHAINED()                          \
+    switch (ip->op) {                             \
+        case Op::AddRK: goto C_AddRK;             \
+        case Op::SubRK: goto C_SubRK;             \
+        case Op::MulRK: goto C_MulRK;             \
+        case Op::IDivRK: goto C_IDivRK;           \
+        default: goto C_ModRK;                    \
+    }
+#endif
 #if VEX_COMPUTED_GOTO
     static const void* const handlers[] = {
 #define VEX_OPCODE_LABEL(name) &&L_##name,
@@ -1334,7 +1341,8 @@ dispatch:
                 // The step, then the test at c with its report (d), which goes on at c + 1 or
                 // leaves for e.
                 // The counter and its temporaries are all the program's or all the subprogram's.
-                Value* const variables = ip->flag & kCounterLocal ? localBase_ : operands_[kOperandGlobal];
+                static_assert(kCounterLocal == kOperandLocal && kOperandGlobal == 0);
+                Value* const variables = operands_[ip->flag & kCounterLocal];
                 Value& counter = variables[ip->a];
                 const Value* temps = variables + ip->b;
                 const Value& end = temps[0];
@@ -1607,6 +1615,7 @@ dispatch:
 #undef DISPATCH
 #undef ADVANCE
 #undef VEX_WHOLE_RESULT
+#undef VEX_TO_CHAINED
 }
 
 }  // namespace vex
