@@ -784,7 +784,7 @@ void Machine::execute(uint64_t fuel) {
     // reading of its operand; any other is stored.
 #define VEX_WHOLE_RESULT(w)                                                                   \
     do {                                                                                      \
-        if ((ip->flag & kOperandChained) && (w) > -kExactWholeInt && (w) < kExactWholeInt) {  \
+        if ((ip->flag & kOperandChained) && fitsWhole(w)) {                                   \
             chained = (w);                                                                    \
             pc += ip->d;                                                                      \
             ip += ip->d;                                                                      \
@@ -932,7 +932,14 @@ dispatch:
         const bool fused = ip->flag != kOnStack;                                                 \
         const Value& b = fused ? right(*ip) : stack_.back();                                     \
         const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                                \
-        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);                               \
+        if (int64_t w; wholes(a, b) && wholeArithmetic(kind, a.whole(), b.whole(), w) && fitsWhole(w) && \
+                       !(ip[1].flag & kWiden)) {                                                 \
+            stack_.dropMoved(stack_.size() - (fused ? 1 : 2)); /* integers: nothing to give up */ \
+            ++pc, ++ip;                                                                          \
+            slot(ip->op == Op::StoreL, ip->a).setWhole(w);                                       \
+            ADVANCE(1);                                                                          \
+        }                                                                                        \
+        if (!numbers(a, b)) textArithmetic(ip->a);                                               \
         Value result = arithmetic(kind, a, b, site(ip->a).span);                                 \
         stack_.pop_back();                                                                       \
         if (!fused) stack_.pop_back();                                                           \
@@ -951,8 +958,12 @@ dispatch:
         if (a.empty()) unassigned(ip->b);                                                        \
         const Instr& op = ip[1];                                                                 \
         const Value& b = right(op);                                                              \
-        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(op.a);                                \
-        stack_.push_back(arithmetic(kind, a, b, site(op.a).span));                               \
+        if (int64_t w; wholes(a, b) && wholeArithmetic(kind, a.whole(), b.whole(), w) && fitsWhole(w)) \
+            stack_.pushWhole(w);                                                                 \
+        else if (numbers(a, b))                                                                  \
+            stack_.push_back(arithmetic(kind, a, b, site(op.a).span));                           \
+        else                                                                                     \
+            textArithmetic(op.a);                                                                \
         ADVANCE(2);                                                                              \
     }
             VEX_LOAD_ARITH(LoadAdd, Arith::Add)
@@ -1042,27 +1053,31 @@ dispatch:
             VEX_COMPARE_JUMP(LeJump, Compare::Le)
             VEX_COMPARE_JUMP(GeJump, Compare::Ge)
             // A variable's value as the left operand of the fused comparison right after it,
-            // which carries its right one; its jump follows as after that comparison. One
-            // handler for the six: the comparison's kind is read from the operation.
-            L_LoadEqJump:
-            L_LoadNeJump:
-            L_LoadLtJump:
-            L_LoadGtJump:
-            L_LoadLeJump:
-            L_LoadGeJump: {
-                const Value& a = slot(ip->flag, ip->a);
-                if (a.empty()) unassigned(ip->b);
-                const auto kind = static_cast<Compare>(static_cast<int>(ip->op) - static_cast<int>(Op::LoadEqJump));
-                ++pc, ++ip;
-                const Value& b = right(*ip);
-                const std::optional<bool> result = compareValues(kind, a, b);
-                if (!result) mixedComparison(ip->a);
-                condition = *result;
-                const bool onTrue = ip->c;
-                ++pc, ++ip;
-                if (onTrue) goto jumpTrue;
-                goto jumpFalse;
-            }
+            // which carries its right one; its jump follows as after that comparison.
+#define VEX_LOAD_COMPARE_JUMP(name, kind)                                        \
+    L_##name: {                                                                  \
+        const Value& a = slot(ip->flag, ip->a);                                  \
+        if (a.empty()) unassigned(ip->b);                                        \
+        ++pc, ++ip;                                                              \
+        const Value& b = right(*ip);                                             \
+        if (wholes(a, b)) {                                                      \
+            condition = compareNumbers(kind, a.whole(), b.whole());              \
+        } else {                                                                 \
+            const std::optional<bool> result = compareValues(kind, a, b);        \
+            if (!result) mixedComparison(ip->a);                                 \
+            condition = *result;                                                 \
+        }                                                                        \
+        const bool onTrue = ip->c;                                               \
+        ++pc, ++ip;                                                              \
+        if (onTrue) goto jumpTrue;                                               \
+        goto jumpFalse;                                                          \
+    }
+            VEX_LOAD_COMPARE_JUMP(LoadEqJump, Compare::Eq)
+            VEX_LOAD_COMPARE_JUMP(LoadNeJump, Compare::Ne)
+            VEX_LOAD_COMPARE_JUMP(LoadLtJump, Compare::Lt)
+            VEX_LOAD_COMPARE_JUMP(LoadGtJump, Compare::Gt)
+            VEX_LOAD_COMPARE_JUMP(LoadLeJump, Compare::Le)
+            VEX_LOAD_COMPARE_JUMP(LoadGeJump, Compare::Ge)
             L_And:
             L_Or: {
                 Value b = pop();
@@ -1349,7 +1364,7 @@ dispatch:
                 bool go;
                 if (counter.isWhole() && temps[1].isWhole() && !(ip->flag & kRealCounter)) [[likely]] {
                     const int64_t step = temps[1].whole(), next = counter.whole() + step;
-                    if (next > -kExactWholeInt && next < kExactWholeInt)
+                    if (fitsWhole(next))
                         counter.setWhole(next);
                     else
                         counter.setNumber(false, static_cast<double>(next));

@@ -109,7 +109,7 @@ private:
     // An integer result of 64-bit arithmetic on integers within ±2^53 (see integerValue).
     VEX_INLINE void putInteger(const Instr& in, int64_t r) {
         const unsigned at = in.flag & 3u;
-        if (r <= -kExactWholeInt || r >= kExactWholeInt || at == kOperandPush || (in.flag & kOperandWiden)) [[unlikely]]
+        if (!fitsWhole(r) || at == kOperandPush || (in.flag & kOperandWiden)) [[unlikely]]
             putNumber(in, false, static_cast<double>(r));
         else
             operands_[at][in.a].setWhole(r);

@@ -30,6 +30,12 @@ public:
             grow();
         new (data_ + size_++) Value(std::move(v));
     }
+    // An integer within ±2^53, made in its place.
+    VEX_INLINE void pushWhole(int64_t n) {
+        if (size_ == capacity_) [[unlikely]]
+            grow();
+        new (data_ + size_++) Value(Value::whole(n));
+    }
     VEX_INLINE void pop_back() { data_[--size_].~Value(); }
     // Drops the values above `n` without destroying them: each was moved out or holds no text
     // or array.

@@ -61,7 +61,7 @@ VEX_INLINE bool wholeArithmetic(Arith op, int64_t x, int64_t y, int64_t& r) {
 // An integer result of 64-bit arithmetic on integers within ±2^53: beyond them its double is the
 // rounding the doubles' own operation makes.
 VEX_INLINE Value integerValue(int64_t r) {
-    return r > -kExactWholeInt && r < kExactWholeInt ? Value::whole(r) : Value::integer(static_cast<double>(r));
+    return fitsWhole(r) ? Value::whole(r) : Value::integer(static_cast<double>(r));
 }
 
 // +, -, *, ^ on two numbers (both already known to be numbers). `at` places the refusal of an

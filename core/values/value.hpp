@@ -48,6 +48,8 @@ struct StringObject final : HeapObject {
 // Whole numbers smaller than this in size are exact both as doubles and as 64-bit integers.
 inline constexpr double kExactWhole = 9007199254740992.0;  // 2^53
 inline constexpr int64_t kExactWholeInt = int64_t{1} << 53;
+// Whether a 64-bit integer is one a value holds as such (Value::whole).
+VEX_INLINE constexpr bool fitsWhole(int64_t n) { return n > -kExactWholeInt && n < kExactWholeInt; }
 
 // A small tagged value: an integer within ±2^53 is held as a 64-bit integer, so integer
 // arithmetic needs no conversions; a larger one (or −0, the sign of a product) and a real as one
