@@ -1354,43 +1354,45 @@ dispatch:
             }
             L_ForLoop: {
                 // The step, then the test at c with its report (d), which goes on at c + 1 or
-                // leaves for e.
+                // leaves for e. Whole numbers take the straight way; any other, or a counter
+                // leaving ±2^53, goes by the doubles.
                 // The counter and its temporaries are all the program's or all the subprogram's.
                 static_assert(kCounterLocal == kOperandLocal && kOperandGlobal == 0);
                 Value* const variables = operands_[ip->flag & kCounterLocal];
                 Value& counter = variables[ip->a];
-                const Value* temps = variables + ip->b;
-                const Value& end = temps[0];
-                bool go;
-                if (counter.isWhole() && temps[1].isWhole() && !(ip->flag & kRealCounter)) [[likely]] {
-                    const int64_t step = temps[1].whole(), next = counter.whole() + step;
-                    if (fitsWhole(next))
-                        counter.setWhole(next);
-                    else
-                        counter.setNumber(false, static_cast<double>(next));
-                    if (end.isWhole())
-                        go = step > 0 ? next <= end.whole() : next >= end.whole();
-                    else
-                        go = step > 0 ? static_cast<double>(next) <= end.number()
-                                      : static_cast<double>(next) >= end.number();
-                } else {
-                    const double step = temps[1].number(), next = counter.number() + step;
-                    if (!std::isfinite(next)) throwNonFinite();
-                    const bool integers = counter.isInteger() && temps[1].isInteger();
-                    counter.setNumber((ip->flag & kRealCounter) || !integers, next);
-                    go = step > 0 ? next <= end.number() : next >= end.number();
-                }
+                const Value& step = variables[ip->b + 1];
+                const Value& end = variables[ip->b];
+                if (!counter.isWhole() || !step.isWhole() || !end.isWhole() || (ip->flag & kRealCounter)) [[unlikely]]
+                    goto forLoopByDoubles;
+                const int64_t by = step.whole(), next = counter.whole() + by;
+                if (!fitsWhole(next)) [[unlikely]]
+                    goto forLoopByDoubles;
+                counter.setWhole(next);
+                condition = by > 0 ? next <= end.whole() : next >= end.whole();
+                goto forLoopTest;
+            }
+            forLoopByDoubles: {
+                Value* const variables = operands_[ip->flag & kCounterLocal];
+                Value& counter = variables[ip->a];
+                const Value& step = variables[ip->b + 1];
+                const Value& end = variables[ip->b];
+                const double by = step.number(), next = counter.number() + by;
+                if (!std::isfinite(next)) throwNonFinite();
+                const bool integers = counter.isInteger() && step.isInteger();
+                counter.setNumber((ip->flag & kRealCounter) || !integers, next);
+                condition = by > 0 ? next <= end.number() : next >= end.number();
+            }
+            forLoopTest:
                 if (useFuel()) {
                     pc_ = ip->c;
                     return;
                 }
-                pc = go ? ip->c + 1 : ip->e;
-                if (reportStops(ip->d, go)) {
+                pc = condition ? ip->c + 1 : ip->e;
+                if (reportStops(ip->d, condition)) {
                     pc_ = pc;
                     return;
                 }
                 DISPATCH();
-            }
             L_Raise: {
                 const ErrorInfo& e = p_.errors[static_cast<size_t>(ip->a)];
                 raise(e.message, e.span);
@@ -1585,9 +1587,11 @@ dispatch:
                 // The array's own extent bounds the read: nothing beyond its declared size is ever
                 // assigned, and an unassigned element is for the stack instructions to refuse.
                 const int64_t k = wholeIndex(operand(*ip, 1, ip->b), ip->e);
-                if (k < 0) goto redo;
+                if (k < 0) [[unlikely]]
+                    goto redo;
                 const Value* cell = operand(*ip, 2, ip->c).arrayObject()->at1(k);
-                if (!cell) goto redo;
+                if (!cell) [[unlikely]]
+                    goto redo;
                 put(*ip, *cell);
                 ADVANCE(ip->d);
             }
@@ -1595,18 +1599,24 @@ dispatch:
                 const int64_t i = wholeIndex(operand(*ip, 1, ip->b), 0), j = wholeIndex(operand(*ip, 2, ip->c), 0);
                 if (i < 0 || j < 0) goto redo;
                 const Value* cell = slot(ip->flag & kArrayLocal, ip->e).arrayObject()->at2(i, j);
-                if (!cell) goto redo;
+                if (!cell) [[unlikely]]
+                    goto redo;
                 put(*ip, *cell);
                 ADVANCE(ip->d);
             }
             L_AStore1R: {
                 const int64_t k = wholeIndex(operand(*ip, 1, ip->b), ip->e);
                 const Value& v = operand(*ip, 0, ip->a);
-                if (k < 0 || v.empty()) goto redo;
-                ArrayObject* array = operand(*ip, 2, ip->c).arrayObject();
-                if (k >= array->dims()[0] ||
-                    !array->put1(k, ip->flag & kOperandWiden ? v.promotedToReal() : v))
+                if (k < 0 || v.empty()) [[unlikely]]
                     goto redo;
+                ArrayObject* array = operand(*ip, 2, ip->c).arrayObject();
+                if (k >= array->dims()[0]) [[unlikely]]
+                    goto redo;
+                if (ip->flag & kOperandWiden) [[unlikely]] {
+                    if (!array->put1(k, v.promotedToReal())) goto redo;
+                } else if (!array->put1(k, v)) [[unlikely]] {
+                    goto redo;
+                }
                 ADVANCE(ip->d);
             }
             L_AStore2R:

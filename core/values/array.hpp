@@ -50,7 +50,7 @@ public:
     const Value* at(const int64_t* indices) const;
     // False when the run's memory budget does not allow the store.
     VEX_INLINE bool put1(int64_t i, Value v) {
-        if (mode_ != Mode::Paged && static_cast<uint64_t>(i) < extent0_) {
+        if (mode_ != Mode::Paged && static_cast<uint64_t>(i) < extent0_) [[likely]] {
             Value& cell = cells_[i];
             if (cell.empty()) ++assigned_;
             cell = std::move(v);
@@ -62,7 +62,8 @@ public:
             ++assigned_;
             return true;
         }
-        return put(&i, std::move(v));
+        const int64_t index = i;  // taken by address only here, so i stays out of memory
+        return put(&index, std::move(v));
     }
     VEX_INLINE bool put2(int64_t i, int64_t j, Value v) {
         if (mode_ != Mode::Paged && cells_ && i < extents_[0] && j < extents_[1]) {
