@@ -1,8 +1,9 @@
 // Measures the WebAssembly core in headless Chromium for bench/wasm.py. It reads one request
 // per line on its standard input and answers each with one line of JSON:
-//   {"run": PATH}   one whole run of the program on the bare core: its CPU seconds (all of the
-//                   browser's processes, so that other work on the machine does not count), its
-//                   time on the page's own clock, and its output;
+//   {"pids": true}  the browser's processes, whose CPU clocks wasm.py reads around each run (all
+//                   of them, so that other work on the machine does not count);
+//   {"run": PATH}   one whole run of the program on the bare core: its time on the page's own
+//                   clock, and its output;
 //   {"step": N}     the times of N step commands to their pauses in a program holding a fully
 //                   assigned array of 10^6 cells.
 // wasm.py alternates these runs with the native ones, so that both see the machine alike.
@@ -31,10 +32,8 @@ const ARRAY_PROGRAM = [
     'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
 ].join('\n');
 
-const TICKS_PER_SECOND = 100;
-
-/** CPU seconds (user and system) used so far by the browser started with `profile`. */
-function browserCpu(profile) {
+/** The processes of the browser started with `profile`. */
+function browserProcesses(profile) {
     const processes = [];
     for (const name of readdirSync('/proc')) {
         if (!/^\d+$/.test(name)) continue;
@@ -42,7 +41,7 @@ function browserCpu(profile) {
             const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
             const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
             const cmdline = readFileSync(`/proc/${name}/cmdline`, 'utf8');
-            processes.push({ pid: Number(name), ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]),
+            processes.push({ pid: Number(name), ppid: Number(fields[1]),
                 root: cmdline.includes(profile) && !cmdline.includes('--type=') });
         } catch {
             // the process has ended
@@ -58,7 +57,7 @@ function browserCpu(profile) {
             }
         }
     }
-    return processes.filter((p) => inTree.has(p.pid)).reduce((sum, p) => sum + p.cpu, 0) / TICKS_PER_SECOND;
+    return [...inTree];
 }
 
 const server = await startServer();
@@ -75,13 +74,13 @@ try {
     await page.waitForSelector('body[data-ready]', { state: 'attached' });
     for await (const line of createInterface({ input: process.stdin })) {
         const request = JSON.parse(line);
-        if (request.run) {
+        if (request.pids) {
+            console.log(JSON.stringify({ pids: browserProcesses(profile) }));
+        } else if (request.run) {
             const code = await readFile(request.run, 'utf8');
             const mode = request.run.endsWith('.psg') ? 'pseudo' : 'glossa';
-            const before = browserCpu(profile);
             const run = await page.evaluate(([c, m]) => window.bench.runCore(c, m), [code, mode]);
-            const cpu = browserCpu(profile) - before;
-            console.log(JSON.stringify({ cpu, ms: run.ms, output: run.output }));
+            console.log(JSON.stringify({ ms: run.ms, output: run.output }));
         } else if (request.step) {
             const step = await page.evaluate(([c, n]) => window.bench.stepTimes(c, 8, n), [ARRAY_PROGRAM, request.step]);
             console.log(JSON.stringify(step));

@@ -7,8 +7,9 @@
     array of 10^6 cells (target: a median of at most 50 ms).
 
 Native times are the best CPU seconds of several runs; the core's are the best CPU seconds of the
-browser's processes over as many runs in one worker (the first one also compiles the core), with
-the best time the page's clock saw for the run itself alongside. The two kinds of run alternate,
+browser's processes over as many runs in one worker (the first one also compiles the core), read
+from their CPU clocks to the nanosecond (their tick counts step by 10 ms, a fifth of a short
+run), with the best time the page's clock saw for the run itself alongside. The two kinds of run alternate,
 so that a machine whose speed drifts during the measurement slows both alike. Exit status 1 when
 a target is missed.
 
@@ -19,11 +20,24 @@ import os
 import statistics
 import subprocess
 import sys
+import time
 
 from run import HERE, PROGRAMS, REPEATS, run_once
 
 STEPS = 40
 NAMES = ["loop.vex", "bubble.vex", "sieve.vex", "fib.vex", "matrix.vex", "loop.psg", "bubble.psg"]
+
+
+def cpu_seconds(pids):
+    """The CPU time the processes `pids` have used, from their process CPU clocks (Linux: the
+    clock of process p is ((~p) << 3) | 2); a process that has ended counts nothing."""
+    total = 0.0
+    for pid in pids:
+        try:
+            total += time.clock_gettime(((~pid) << 3) | 2)
+        except OSError:
+            pass
+    return total
 
 
 class Browser:
@@ -58,7 +72,10 @@ def main():
                 seconds, native_out = run_once([vex, "run", path])
                 native_out = native_out.decode()
                 native[name] = min(native[name], seconds)
+                pids = browser.ask({"pids": True})["pids"]
+                before = cpu_seconds(pids)
                 run = browser.ask({"run": path})
+                run["cpu"] = cpu_seconds(pids) - before
                 if run["output"].split() != native_out.split():
                     sys.exit(f"{name}: outputs differ: core {run['output']!r}, native {native_out!r}")
                 core[name] = {"cpu": min(core[name]["cpu"], run["cpu"]), "ms": min(core[name]["ms"], run["ms"])}
