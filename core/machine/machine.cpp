@@ -794,11 +794,18 @@ void Machine::execute(uint64_t fuel) {
         ADVANCE(ip->d);                                                                       \
     } while (0)
 #if VEX_COMPUTED_GOTO
-    static const void* const chainedHandlers[] = {&&C_AddRK, &&C_SubRK, &&C_MulRK, &&C_IDivRK, &&C_ModRK};
-#define VEX_TO_CHAINED() goto* chainedHandlers[static_cast<size_t>(ip->op) - static_cast<size_t>(Op::AddRK)]
+    static const void* const chainedHandlers[] = {&&C_AddR,  &&C_SubR,  &&C_MulR,   &&C_DivR,   &&C_IDivR, &&C_ModR,
+                                                  &&C_AddRK, &&C_SubRK, &&C_MulRK, &&C_IDivRK, &&C_ModRK};
+#define VEX_TO_CHAINED() goto* chainedHandlers[static_cast<size_t>(ip->op) - static_cast<size_t>(Op::AddR)]
 #else
 #define VEX_TO_CHAINED()                          \
     switch (ip->op) {                             \
+        case Op::AddR: goto C_AddR;               \
+        case Op::SubR: goto C_SubR;               \
+        case Op::MulR: goto C_MulR;               \
+        case Op::DivR: goto C_DivR;               \
+        case Op::IDivR: goto C_IDivR;             \
+        case Op::ModR: goto C_ModR;               \
         case Op::AddRK: goto C_AddRK;             \
         case Op::SubRK: goto C_SubRK;             \
         case Op::MulRK: goto C_MulRK;             \
@@ -1440,6 +1447,23 @@ dispatch:
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, x.isReal() || y.isReal(), r);                                             \
         ADVANCE(ip->d);                                                                          \
+    }                                                                                            \
+    VEX_REG_CHAINED_INTO(name, wholeArithmetic(arith, x, y, w))
+            // A whole result handed from the instruction before, which wrote register r, as
+            // operand b or c (the other one is read).
+#define VEX_REG_CHAINED_INTO(name, test)                                                         \
+    C_##name: {                                                                                  \
+        const int32_t r = ip[-1].a;                                                              \
+        const bool right = (ip->flag >> 4 & 3) == kOperandRegister && ip->c == r;               \
+        const Value& other = right ? operand(*ip, 1, ip->b) : operand(*ip, 2, ip->c);           \
+        if (other.isWhole()) [[likely]] {                                                        \
+            const int64_t x = right ? other.whole() : chained, y = right ? chained : other.whole(); \
+            int64_t w;                                                                           \
+            if (test) [[likely]]                                                                 \
+                VEX_WHOLE_RESULT(w);                                                             \
+        }                                                                                        \
+        operands_[kOperandRegister][r].setWhole(chained);                                        \
+        goto L_##name;                                                                           \
     }
             VEX_REG_ARITH(AddR, +, Arith::Add)
             VEX_REG_ARITH(SubR, -, Arith::Subtract)
@@ -1457,7 +1481,8 @@ dispatch:
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, kind == Division::Real, r);                                               \
         ADVANCE(ip->d);                                                                          \
-    }
+    }                                                                                            \
+    VEX_REG_CHAINED_INTO(name, kind != Division::Real && y != 0 && wholeDivision(kind, x, y, w))
             VEX_REG_DIVIDE(DivR, Division::Real)
             VEX_REG_DIVIDE(IDivR, Division::Integer)
             VEX_REG_DIVIDE(ModR, Division::Modulo)

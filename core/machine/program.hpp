@@ -124,8 +124,8 @@ enum OperandAt : uint8_t { kOperandGlobal = 0, kOperandLocal = 1, kOperandConsta
 inline constexpr uint8_t kOperandPush = kOperandConstant;
 inline constexpr uint8_t kOperandWiden = 64;  // the result stored in a becomes real
 inline constexpr uint8_t kArrayLocal = 128;   // ALoad2R: the array is a local slot, not a global
-// AddR to ModRK: the next instruction carries a constant and takes this result from register a,
-// which nothing reads after it; a whole result goes to it without being stored.
+// AddR to ModRK: the next one of them takes this result from register a as its b or c, and
+// nothing reads the register after it; a whole result goes to it without being stored.
 inline constexpr uint8_t kOperandChained = 128;
 
 struct Instr {

@@ -266,16 +266,20 @@ size_t stackCost(const std::vector<Instr>& fused, size_t start, size_t end, bool
 
 bool carriesWhole(Op op) { return op >= Op::AddRK && op <= Op::ModRK; }
 
-// Marks the arithmetic whose result the next instruction, carrying a constant, takes from its
-// register: a register is read once, by the instruction that takes it.
+bool wholeArithmetic(Op op) { return (op >= Op::AddR && op <= Op::ModR && op != Op::DivR) || carriesWhole(op); }
+
+// Marks the arithmetic whose result the next arithmetic takes from its register: a register is
+// read once, by the instruction that takes it.
 void chain(std::vector<Instr>& out) {
     for (size_t k = 0; k + 1 < out.size(); ++k) {
         Instr& in = out[k];
         const Instr& next = out[k + 1];
-        const bool whole = (in.op >= Op::AddR && in.op <= Op::ModR && in.op != Op::DivR) || carriesWhole(in.op);
-        if (whole && (in.flag & 3) == kOperandRegister && !(in.flag & kOperandWiden) && carriesWhole(next.op) &&
-            (next.flag >> 2 & 3) == kOperandRegister && next.b == in.a)
-            in.flag |= kOperandChained;
+        if (!wholeArithmetic(in.op) || (in.flag & 3) != kOperandRegister || (in.flag & kOperandWiden) ||
+            !wholeArithmetic(next.op))
+            continue;
+        const bool asLeft = (next.flag >> 2 & 3) == kOperandRegister && next.b == in.a;
+        const bool asRight = !carriesWhole(next.op) && (next.flag >> 4 & 3) == kOperandRegister && next.c == in.a;
+        if (asLeft || asRight) in.flag |= kOperandChained;
     }
 }
 
