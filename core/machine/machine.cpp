@@ -1372,10 +1372,11 @@ dispatch:
                 if (!counter.isWhole() || !step.isWhole() || !end.isWhole() || (ip->flag & kRealCounter)) [[unlikely]]
                     goto forLoopByDoubles;
                 const int64_t by = step.whole(), next = counter.whole() + by;
-                if (!fitsWhole(next)) [[unlikely]]
+                // A counter that goes on is between its old value and the end, both whole.
+                condition = by > 0 ? next <= end.whole() : next >= end.whole();
+                if (!condition && !fitsWhole(next)) [[unlikely]]
                     goto forLoopByDoubles;
                 counter.setWhole(next);
-                condition = by > 0 ? next <= end.whole() : next >= end.whole();
                 goto forLoopTest;
             }
             forLoopByDoubles: {
