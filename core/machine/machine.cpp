@@ -780,8 +780,8 @@ void Machine::execute(uint64_t fuel) {
         ip += ahead;                 \
         goto dispatch;               \
     } while (0)
-    // A whole result in range goes to the next instruction, which carries a constant, past its
-    // reading of its operand; any other is stored.
+    // A whole result in range goes straight to the next arithmetic where that takes it
+    // (kOperandChained), past its reading of the operand; any other result is stored.
 #define VEX_WHOLE_RESULT(w)                                                                   \
     do {                                                                                      \
         if ((ip->flag & kOperandChained) && fitsWhole(w)) {                                   \
@@ -924,7 +924,7 @@ dispatch:
         const bool fused = ip->flag != kOnStack;                                 \
         const Value& b = fused ? right(*ip) : stack_.back();                     \
         Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                      \
-        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);               \
+        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);              \
         a = arithmetic(kind, a, b, site(ip->a).span);                            \
         if (!fused) stack_.pop_back();                                           \
         ADVANCE(1);                                                              \
@@ -981,7 +981,7 @@ dispatch:
         const bool fused = ip->flag != kOnStack;                                 \
         const Value& b = fused ? right(*ip) : stack_.back();                     \
         Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                      \
-        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);               \
+        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);              \
         if (b.number() == 0) throwZeroDivisor(kind, site(ip->a).span);           \
         a = divideValues(kind, a, b);                                            \
         if (!fused) stack_.pop_back();                                           \
@@ -995,7 +995,7 @@ dispatch:
         const bool fused = ip->flag != kOnStack;                                                 \
         const Value& b = fused ? right(*ip) : stack_.back();                                     \
         const Value& a = stack_[stack_.size() - (fused ? 1 : 2)];                                \
-        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);                               \
+        if (!wholes(a, b) && !numbers(a, b)) textArithmetic(ip->a);                              \
         if (b.number() == 0) throwZeroDivisor(kind, site(ip->a).span);                           \
         Value result = divideValues(kind, a, b);                                                 \
         stack_.pop_back();                                                                       \

@@ -266,7 +266,7 @@ size_t stackCost(const std::vector<Instr>& fused, size_t start, size_t end, bool
 
 bool carriesWhole(Op op) { return op >= Op::AddRK && op <= Op::ModRK; }
 
-bool wholeArithmetic(Op op) { return (op >= Op::AddR && op <= Op::ModR && op != Op::DivR) || carriesWhole(op); }
+bool givesWhole(Op op) { return (op >= Op::AddR && op <= Op::ModR && op != Op::DivR) || carriesWhole(op); }
 
 // Marks the arithmetic whose result the next arithmetic takes from its register: a register is
 // read once, by the instruction that takes it.
@@ -274,8 +274,8 @@ void chain(std::vector<Instr>& out) {
     for (size_t k = 0; k + 1 < out.size(); ++k) {
         Instr& in = out[k];
         const Instr& next = out[k + 1];
-        if (!wholeArithmetic(in.op) || (in.flag & 3) != kOperandRegister || (in.flag & kOperandWiden) ||
-            !wholeArithmetic(next.op))
+        if (!givesWhole(in.op) || (in.flag & 3) != kOperandRegister || (in.flag & kOperandWiden) ||
+            !givesWhole(next.op))
             continue;
         const bool asLeft = (next.flag >> 2 & 3) == kOperandRegister && next.b == in.a;
         const bool asRight = !carriesWhole(next.op) && (next.flag >> 4 & 3) == kOperandRegister && next.c == in.a;

@@ -142,7 +142,6 @@ inline int compareText(const std::u16string& a, const std::u16string& b) { retur
 
 enum class Compare : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
 
-// Two numbers, two texts or two booleans (ΨΕΥΔΗΣ before ΑΛΗΘΗΣ); nothing for any other pair.
 // Two numbers (never NaN) compared, as integers or as doubles.
 template <typename N>
 VEX_INLINE bool compareNumbers(Compare op, N x, N y) {
@@ -164,6 +163,7 @@ VEX_INLINE bool compareNumbers(Compare op, N x, N y) {
     return false;
 }
 
+// Two numbers, two texts or two booleans (ΨΕΥΔΗΣ before ΑΛΗΘΗΣ); nothing for any other pair.
 VEX_INLINE std::optional<bool> compareValues(Compare op, const Value& a, const Value& b) {
     int c;
     if (a.isWhole() && b.isWhole()) return compareNumbers(op, a.whole(), b.whole());
