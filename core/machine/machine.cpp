@@ -780,18 +780,30 @@ void Machine::execute(uint64_t fuel) {
         ip += ahead;                 \
         goto dispatch;               \
     } while (0)
+    // A register instruction goes on to the one d ahead, which is the next one except at the
+    // end of its group. Tested against 1 first, the next instruction's address does not wait
+    // for d to be read: the processor goes on with the next one as it predicts.
+#define VEX_STEP(to)                 \
+    do {                             \
+        if (ip->d == 1) [[likely]] { \
+            ++pc;                    \
+            ++ip;                    \
+        } else {                     \
+            pc += ip->d;             \
+            ip += ip->d;             \
+        }                            \
+        to;                          \
+    } while (0)
     // A whole result in range goes straight to the next arithmetic where that takes it
     // (kOperandChained), past its reading of the operand; any other result is stored.
 #define VEX_WHOLE_RESULT(w)                                                                   \
     do {                                                                                      \
         if ((ip->flag & kOperandChained) && fitsWhole(w)) {                                   \
             chained = (w);                                                                    \
-            pc += ip->d;                                                                      \
-            ip += ip->d;                                                                      \
-            VEX_TO_CHAINED();                                                                 \
+            VEX_STEP(VEX_TO_CHAINED());                                                       \
         }                                                                                     \
         putInteger(*ip, (w));                                                                 \
-        ADVANCE(ip->d);                                                                       \
+        VEX_STEP(goto dispatch);                                                                       \
     } while (0)
 #if VEX_COMPUTED_GOTO
     static const void* const chainedHandlers[] = {&&C_AddR,  &&C_SubR,  &&C_MulR,   &&C_DivR,   &&C_IDivR, &&C_ModR,
@@ -1447,7 +1459,7 @@ dispatch:
         const double r = x.number() op y.number();                                               \
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, x.isReal() || y.isReal(), r);                                             \
-        ADVANCE(ip->d);                                                                          \
+        VEX_STEP(goto dispatch);                                                                          \
     }                                                                                            \
     VEX_REG_CHAINED_INTO(name, wholeArithmetic(arith, x, y, w))
             // A whole result handed from the instruction before, which wrote register r, as
@@ -1481,7 +1493,7 @@ dispatch:
         const double r = divideNumbers(kind, x.number(), y.number(), x.isInteger() && y.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, kind == Division::Real, r);                                               \
-        ADVANCE(ip->d);                                                                          \
+        VEX_STEP(goto dispatch);                                                                          \
     }                                                                                            \
     VEX_REG_CHAINED_INTO(name, kind != Division::Real && y != 0 && wholeDivision(kind, x, y, w))
             VEX_REG_DIVIDE(DivR, Division::Real)
@@ -1497,7 +1509,7 @@ dispatch:
         const double r = x.number() op static_cast<double>(ip->e);                               \
         if (!x.isNumber() || !std::isfinite(r)) goto redo;                                       \
         putNumber(*ip, x.isReal(), r);                                                           \
-        ADVANCE(ip->d);                                                                          \
+        VEX_STEP(goto dispatch);                                                                          \
     }                                                                                            \
     C_##name: {                                                                                  \
         int64_t w;                                                                               \
@@ -1520,7 +1532,7 @@ dispatch:
         const double r = divideNumbers(kind, x.number(), static_cast<double>(ip->e), x.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, false, r);                                                                \
-        ADVANCE(ip->d);                                                                          \
+        VEX_STEP(goto dispatch);                                                                          \
     }                                                                                            \
     C_##name: {                                                                                  \
         int64_t w;                                                                               \
@@ -1565,7 +1577,7 @@ dispatch:
                 if (!result) goto redo;
                 if (!jumps) {
                     put(*ip, Value::boolean(*result));
-                    ADVANCE(ip->d);
+                    VEX_STEP(goto dispatch);
                 }
                 condition = *result;
                 goto registerJump;
@@ -1589,25 +1601,25 @@ dispatch:
                 const Value& y = operand(*ip, 2, ip->c);
                 if (x.empty() || y.empty()) goto redo;
                 put(*ip, Value::boolean(ip->op == Op::AndR ? x.isTrue() && y.isTrue() : x.isTrue() || y.isTrue()));
-                ADVANCE(ip->d);
+                VEX_STEP(goto dispatch);
             }
             L_NotR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (x.empty()) goto redo;
                 put(*ip, Value::boolean(!x.isTrue()));
-                ADVANCE(ip->d);
+                VEX_STEP(goto dispatch);
             }
             L_NegR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (!x.isNumber()) goto redo;
                 put(*ip, x.isReal() ? Value::real(-x.number()) : Value::integer(-x.number()));
-                ADVANCE(ip->d);
+                VEX_STEP(goto dispatch);
             }
             L_MoveR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (x.empty()) goto redo;
                 put(*ip, x);
-                ADVANCE(ip->d);
+                VEX_STEP(goto dispatch);
             }
             L_ALoad1R: {
                 // The array's own extent bounds the read: nothing beyond its declared size is ever
@@ -1619,7 +1631,7 @@ dispatch:
                 if (!cell) [[unlikely]]
                     goto redo;
                 put(*ip, *cell);
-                ADVANCE(ip->d);
+                VEX_STEP(goto dispatch);
             }
             L_ALoad2R: {
                 const int64_t i = wholeIndex(operand(*ip, 1, ip->b), 0), j = wholeIndex(operand(*ip, 2, ip->c), 0);
@@ -1628,7 +1640,7 @@ dispatch:
                 if (!cell) [[unlikely]]
                     goto redo;
                 put(*ip, *cell);
-                ADVANCE(ip->d);
+                VEX_STEP(goto dispatch);
             }
             L_AStore1R: {
                 const int64_t k = wholeIndex(operand(*ip, 1, ip->b), ip->e);
@@ -1643,11 +1655,11 @@ dispatch:
                 } else if (!array->put1(k, v)) [[unlikely]] {
                     goto redo;
                 }
-                ADVANCE(ip->d);
+                VEX_STEP(goto dispatch);
             }
             L_AStore2R:
                 if (!registerStore2(*ip)) goto redo;
-                ADVANCE(ip->d);
+                VEX_STEP(goto dispatch);
             redo:
                 // The group again from its start, as the stack instructions it replaces: they
                 // raise what it found in the order of the statement.
@@ -1665,6 +1677,7 @@ dispatch:
     }
 #undef DISPATCH
 #undef ADVANCE
+#undef VEX_STEP
 #undef VEX_WHOLE_RESULT
 #undef VEX_TO_CHAINED
 }
