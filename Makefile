@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup build web serve desktop run test test-core test-asan test-web test-e2e-page test-host bench fuzz \
+.PHONY: all setup build build-unlocked web serve desktop run test test-core test-asan test-web test-e2e-page test-host bench fuzz \
         format clean web-core test-wasm test-e2e package test-package
 
 all: build
@@ -20,8 +20,12 @@ setup:
 # writing one cache at once leave it half written.
 build: setup
 	@mkdir -p $(BUILD)
-	@flock $(BUILD)/.building sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON \
-	  $(CMAKE_FLAGS) >/dev/null && cmake --build $(BUILD) -j $(JOBS) && scripts/build-web $(BUILD)/web'
+	@flock $(BUILD)/.building $(MAKE) --no-print-directory build-unlocked
+
+build-unlocked:
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/build-web $(BUILD)/web
 
 # The workbench's web assets alone (page files and font) in $(BUILD)/web.
 web:
