@@ -794,6 +794,7 @@ void Machine::execute(uint64_t fuel) {
         }                            \
         to;                          \
     } while (0)
+#define STEP() VEX_STEP(goto dispatch)
     // A whole result in range goes straight to the next arithmetic where that takes it
     // (kOperandChained), past its reading of the operand; any other result is stored.
 #define VEX_WHOLE_RESULT(w)                                                                   \
@@ -803,7 +804,7 @@ void Machine::execute(uint64_t fuel) {
             VEX_STEP(VEX_TO_CHAINED());                                                       \
         }                                                                                     \
         putInteger(*ip, (w));                                                                 \
-        VEX_STEP(goto dispatch);                                                                       \
+        STEP();                                                                              \
     } while (0)
 #if VEX_COMPUTED_GOTO
     static const void* const chainedHandlers[] = {&&C_AddR,  &&C_SubR,  &&C_MulR,   &&C_DivR,   &&C_IDivR, &&C_ModR,
@@ -1459,7 +1460,7 @@ dispatch:
         const double r = x.number() op y.number();                                               \
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, x.isReal() || y.isReal(), r);                                             \
-        VEX_STEP(goto dispatch);                                                                          \
+        STEP();                                                                              \
     }                                                                                            \
     VEX_REG_CHAINED_INTO(name, wholeArithmetic(arith, x, y, w))
             // A whole result handed from the instruction before, which wrote register r, as
@@ -1493,7 +1494,7 @@ dispatch:
         const double r = divideNumbers(kind, x.number(), y.number(), x.isInteger() && y.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, kind == Division::Real, r);                                               \
-        VEX_STEP(goto dispatch);                                                                          \
+        STEP();                                                                              \
     }                                                                                            \
     VEX_REG_CHAINED_INTO(name, kind != Division::Real && y != 0 && wholeDivision(kind, x, y, w))
             VEX_REG_DIVIDE(DivR, Division::Real)
@@ -1509,13 +1510,16 @@ dispatch:
         const double r = x.number() op static_cast<double>(ip->e);                               \
         if (!x.isNumber() || !std::isfinite(r)) goto redo;                                       \
         putNumber(*ip, x.isReal(), r);                                                           \
-        VEX_STEP(goto dispatch);                                                                          \
+        STEP();                                                                              \
     }                                                                                            \
+    VEX_REG_CHAINED_CARRYING(name, wholeArithmetic(arith, chained, ip->e, w))
+            // A whole result handed from the instruction before, as operand b; off the whole
+            // path it goes to its register first.
+#define VEX_REG_CHAINED_CARRYING(name, test)                                                     \
     C_##name: {                                                                                  \
         int64_t w;                                                                               \
-        if (wholeArithmetic(arith, chained, ip->e, w)) [[likely]]                                \
+        if (test) [[likely]]                                                                     \
             VEX_WHOLE_RESULT(w);                                                                 \
-        /* off the whole path: the handed result goes to its register first */                   \
         operands_[kOperandRegister][ip->b].setWhole(chained);                                    \
         goto L_##name;                                                                           \
     }
@@ -1532,15 +1536,9 @@ dispatch:
         const double r = divideNumbers(kind, x.number(), static_cast<double>(ip->e), x.isInteger()); \
         if (!std::isfinite(r)) goto redo;                                                        \
         putNumber(*ip, false, r);                                                                \
-        VEX_STEP(goto dispatch);                                                                          \
+        STEP();                                                                              \
     }                                                                                            \
-    C_##name: {                                                                                  \
-        int64_t w;                                                                               \
-        if (wholeDivision(kind, chained, ip->e, w)) [[likely]]                                   \
-            VEX_WHOLE_RESULT(w);                                                                 \
-        operands_[kOperandRegister][ip->b].setWhole(chained);                                    \
-        goto L_##name;                                                                           \
-    }
+    VEX_REG_CHAINED_CARRYING(name, wholeDivision(kind, chained, ip->e, w))
             VEX_REG_DIVIDE_WHOLE(IDivRK, Division::Integer)
             VEX_REG_DIVIDE_WHOLE(ModRK, Division::Modulo)
             // A comparison that decides a jump, with numbers, has its own few instructions: it
@@ -1577,7 +1575,7 @@ dispatch:
                 if (!result) goto redo;
                 if (!jumps) {
                     put(*ip, Value::boolean(*result));
-                    VEX_STEP(goto dispatch);
+                    STEP();
                 }
                 condition = *result;
                 goto registerJump;
@@ -1601,25 +1599,25 @@ dispatch:
                 const Value& y = operand(*ip, 2, ip->c);
                 if (x.empty() || y.empty()) goto redo;
                 put(*ip, Value::boolean(ip->op == Op::AndR ? x.isTrue() && y.isTrue() : x.isTrue() || y.isTrue()));
-                VEX_STEP(goto dispatch);
+                STEP();
             }
             L_NotR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (x.empty()) goto redo;
                 put(*ip, Value::boolean(!x.isTrue()));
-                VEX_STEP(goto dispatch);
+                STEP();
             }
             L_NegR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (!x.isNumber()) goto redo;
                 put(*ip, x.isReal() ? Value::real(-x.number()) : Value::integer(-x.number()));
-                VEX_STEP(goto dispatch);
+                STEP();
             }
             L_MoveR: {
                 const Value& x = operand(*ip, 1, ip->b);
                 if (x.empty()) goto redo;
                 put(*ip, x);
-                VEX_STEP(goto dispatch);
+                STEP();
             }
             L_ALoad1R: {
                 // The array's own extent bounds the read: nothing beyond its declared size is ever
@@ -1631,7 +1629,7 @@ dispatch:
                 if (!cell) [[unlikely]]
                     goto redo;
                 put(*ip, *cell);
-                VEX_STEP(goto dispatch);
+                STEP();
             }
             L_ALoad2R: {
                 const int64_t i = wholeIndex(operand(*ip, 1, ip->b), 0), j = wholeIndex(operand(*ip, 2, ip->c), 0);
@@ -1640,7 +1638,7 @@ dispatch:
                 if (!cell) [[unlikely]]
                     goto redo;
                 put(*ip, *cell);
-                VEX_STEP(goto dispatch);
+                STEP();
             }
             L_AStore1R: {
                 const int64_t k = wholeIndex(operand(*ip, 1, ip->b), ip->e);
@@ -1655,11 +1653,11 @@ dispatch:
                 } else if (!array->put1(k, v)) [[unlikely]] {
                     goto redo;
                 }
-                VEX_STEP(goto dispatch);
+                STEP();
             }
             L_AStore2R:
                 if (!registerStore2(*ip)) goto redo;
-                VEX_STEP(goto dispatch);
+                STEP();
             redo:
                 // The group again from its start, as the stack instructions it replaces: they
                 // raise what it found in the order of the statement.
@@ -1678,6 +1676,7 @@ dispatch:
 #undef DISPATCH
 #undef ADVANCE
 #undef VEX_STEP
+#undef STEP
 #undef VEX_WHOLE_RESULT
 #undef VEX_TO_CHAINED
 }
