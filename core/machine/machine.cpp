@@ -434,21 +434,11 @@ void Machine::raise(const std::u16string& message, const Span& span) { throw VEX
 
 void Machine::emit(Event e) {
     if (trace_ && trace_->pending()) events_.push_back(trace_->take());
-    if (pendingCondition_ && !std::holds_alternative<ConditionEvent>(e)) {
-        pendingCondition_ = false;
-        events_.push_back(ConditionEvent{conditionLine_, conditionValue_});
+    if (latestCondition_ >= 0 && !std::holds_alternative<ConditionEvent>(e)) {
+        events_.push_back(ConditionEvent{latestCondition_ >> 1, (latestCondition_ & 1) != 0});
+        latestCondition_ = -1;
     }
     events_.push_back(std::move(e));
-}
-
-void Machine::reportSlow(int line, bool value) {
-    if (conditions_ == ConditionReports::Latest) {
-        pendingCondition_ = true;
-        conditionLine_ = line;
-        conditionValue_ = value;
-        return;
-    }
-    emit(ConditionEvent{line, value});
 }
 
 Event Machine::next(uint64_t fuel) {
@@ -837,7 +827,6 @@ next:
 dispatch:
     goto* handlers[static_cast<size_t>(ip->op)];
 #else
-next:
     ip = &code[pc];
 dispatch:
     switch (ip->op) {
@@ -1673,6 +1662,11 @@ dispatch:
             }
         }
     }
+#if !VEX_COMPUTED_GOTO
+next:
+    ip = &code[pc];
+    goto dispatch;
+#endif
 #undef DISPATCH
 #undef ADVANCE
 #undef VEX_STEP

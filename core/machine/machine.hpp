@@ -152,12 +152,16 @@ private:
     Value convertInput(ReadTarget type, const std::u16string& autoRead, const std::u16string& name,
                        std::u16string raw, const Span& target);
     void emit(Event e);
-    void reportSlow(int line, bool value);
-    // Reports a tested condition; true when the report is an event the run stops for.
+    // Reports a tested condition; true when the report is an event the run stops for. The
+    // workbench's latest one waits, without a call, for the next event to go out before it.
     VEX_INLINE bool reportStops(int line, bool value) {
         if (line < 0 || conditions_ == ConditionReports::None) return false;
-        reportSlow(line, value);
-        return !events_.empty();
+        if (conditions_ == ConditionReports::Latest) {
+            latestCondition_ = line * 2 + value;
+            return false;
+        }
+        emit(ConditionEvent{line, value});
+        return true;
     }
 
     std::shared_ptr<const CompiledProgram> program_;
@@ -202,9 +206,7 @@ private:
     bool waitingInput_ = false;
     bool dataStarted_ = false;
     bool finished_ = false;
-    bool pendingCondition_ = false;
-    int conditionLine_ = -1;
-    bool conditionValue_ = false;
+    int latestCondition_ = -1;  // 2 × line + value of the latest condition not yet reported, or -1
     std::deque<Event> events_;
 
     // In "run" mode the machine executes the code without the pause points whose line has no
