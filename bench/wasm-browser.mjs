@@ -1,7 +1,8 @@
 // Measures the WebAssembly core in headless Chromium for bench/wasm.py. It reads one request
 // per line on its standard input and answers each with one line of JSON:
-//   {"pids": true}  the browser's processes, whose CPU clocks wasm.py reads around each run (all
-//                   of them, so that other work on the machine does not count);
+//   {"pids": true}  the browser's processes, whose CPU clocks (and their worker threads' counts)
+//                   wasm.py reads around each run, so that other work on the machine does not
+//                   count;
 //   {"run": PATH}   one whole run of the program on the bare core: its time on the page's own
 //                   clock, and its output;
 //   {"step": N}     the times of N step commands to their pauses in a program holding a fully

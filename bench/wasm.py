@@ -7,11 +7,12 @@
     array of 10^6 cells (target: a median of at most 50 ms).
 
 Native times are the best CPU seconds of several runs; the core's are the best CPU seconds of the
-browser's processes over as many runs in one worker (the first one also compiles the core), read
-from their CPU clocks to the nanosecond (their tick counts step by 10 ms, a fifth of a short
-run), with the best time the page's clock saw for the run itself alongside. The two kinds of run alternate,
-so that a machine whose speed drifts during the measurement slows both alike. Exit status 1 when
-a target is missed.
+page's worker threads, where the core runs, over as many runs in one worker (the first one also
+compiles the core), read from the scheduler's count to the nanosecond (tick counts step by 10 ms,
+a fifth of a short run). Alongside stand the best CPU seconds of all the browser's processes,
+which add the driver's round trip through the browser (2 to 5 ms a run), and the best time the
+page's clock saw for the run itself. The two kinds of run alternate, so that a machine whose
+speed drifts during the measurement slows both alike. Exit status 1 when a target is missed.
 
 Usage: wasm.py VEX
 """
@@ -40,6 +41,27 @@ def cpu_seconds(pids):
     return total
 
 
+def worker_seconds(pids):
+    """The CPU time the worker threads of the processes `pids` have used, from the scheduler's
+    count in nanoseconds (/proc/PID/task/TID/schedstat); a thread that has ended counts nothing."""
+    total = 0
+    for pid in pids:
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/comm") as comm:
+                    if not comm.read().startswith("DedicatedWorker"):
+                        continue
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as stat:
+                    total += int(stat.read().split()[0])
+            except OSError:
+                pass
+    return total / 1e9
+
+
 class Browser:
     """bench/wasm-browser.mjs: one request at a time, one line of JSON back."""
 
@@ -65,7 +87,7 @@ def main():
     paths = [os.path.join(PROGRAMS, name) for name in NAMES]
     browser = Browser()
     native = {name: float("inf") for name in NAMES}
-    core = {name: {"cpu": float("inf"), "ms": float("inf")} for name in NAMES}
+    core = {name: {"worker": float("inf"), "cpu": float("inf"), "ms": float("inf")} for name in NAMES}
     try:
         for _ in range(REPEATS):
             for name, path in zip(NAMES, paths):
@@ -73,12 +95,15 @@ def main():
                 native_out = native_out.decode()
                 native[name] = min(native[name], seconds)
                 pids = browser.ask({"pids": True})["pids"]
-                before = cpu_seconds(pids)
+                before, worker_before = cpu_seconds(pids), worker_seconds(pids)
                 run = browser.ask({"run": path})
                 run["cpu"] = cpu_seconds(pids) - before
+                run["worker"] = worker_seconds(pids) - worker_before
+                if run["worker"] <= 0:
+                    sys.exit(f"{name}: no worker thread of the browser counted the run")
                 if run["output"].split() != native_out.split():
                     sys.exit(f"{name}: outputs differ: core {run['output']!r}, native {native_out!r}")
-                core[name] = {"cpu": min(core[name]["cpu"], run["cpu"]), "ms": min(core[name]["ms"], run["ms"])}
+                core[name] = {key: min(core[name][key], run[key]) for key in core[name]}
         step = browser.ask({"step": STEPS})
     finally:
         browser.close()
@@ -86,11 +111,13 @@ def main():
     rows = []
     failed = False
     for name in NAMES:
-        ratio = core[name]["cpu"] / native[name]
+        ratio = core[name]["worker"] / native[name]
         ok = ratio <= 1.5
         failed |= not ok
-        rows.append((f"wasm run {name}", f"{core[name]['cpu']:9.3f}s", f"{native[name]:9.3f}s", f"{ratio:7.3f}", 1.5,
-                     "ok" if ok else "MISSED", f"vs native CLI; page clock {core[name]['ms'] / 1000:.3f}s"))
+        rows.append((f"wasm run {name}", f"{core[name]['worker']:9.3f}s", f"{native[name]:9.3f}s", f"{ratio:7.3f}", 1.5,
+                     "ok" if ok else "MISSED",
+                     f"worker vs native CLI; all browser processes {core[name]['cpu']:.3f}s "
+                     f"({core[name]['cpu'] / native[name]:.3f}), page clock {core[name]['ms'] / 1000:.3f}s"))
 
     median = statistics.median(step["times"])
     ok = median <= 50
