@@ -66,10 +66,12 @@ test('the title follows the file and its unsaved changes; Ctrl+S, Ctrl+O and Ctr
 });
 
 /**
- * Font size and line height of the code and the console, and where the gutter puts line 5.
+ * Font size and line height of the code and the console, and where the gutter puts line 5
+ * (once the gutter has drawn it: it follows the text a frame later).
  * @param {Page} page
  */
-function metrics(page) {
+async function metrics(page) {
+  await page.waitForSelector('#code-lines .gutter-row[data-line="4"]', { state: 'attached' });
   return page.evaluate(() => {
     const code = /** @type {HTMLElement} */ (document.getElementById('code'));
     const output = /** @type {HTMLElement} */ (document.getElementById('output'));
