@@ -1663,6 +1663,8 @@ dispatch:
         }
     }
 #if !VEX_COMPUTED_GOTO
+    // In WebAssembly every label jumped back to heads a loop of its own, with a stack check each
+    // time round: after the handlers, `next` leaves `dispatch` the only one.
 next:
     ip = &code[pc];
     goto dispatch;
