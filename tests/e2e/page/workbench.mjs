@@ -97,6 +97,10 @@ export async function startWorkbench(options = {}) {
      */
     async open(how = {}) {
       const page = await context.newPage();
+      // Playwright starts catching file choosers when a page gains its first listener for them,
+      // without waiting for the browser to agree: a wait set up just before a click can miss the
+      // chooser. Listening from the start leaves every later wait in time.
+      page.on('filechooser', () => {});
       if (how.init) await page.addInitScript(how.init);
       page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
       page.on('console', (message) => {
