@@ -9,7 +9,7 @@ JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
 .PHONY: all setup build build-unlocked web serve desktop run test test-core test-asan test-web test-e2e-page test-host bench fuzz \
-        format clean web-core test-wasm test-e2e package test-package
+        format clean web-core web-core-unlocked test-wasm test-e2e package test-package
 
 all: build
 
@@ -40,7 +40,12 @@ serve: build
 # for the tests). Debian's emscripten runs its JavaScript optimiser with the Debian Node modules.
 build: web-core
 
+# Its builds take turns too: two at once write the same objects and the same core over each other.
 web-core: setup
+	@mkdir -p $(WASM_BUILD)
+	@flock $(WASM_BUILD)/.building $(MAKE) --no-print-directory web-core-unlocked
+
+web-core-unlocked:
 	@test -f $(WASM_BUILD)/build.ninja || NODE_PATH=/usr/share/nodejs emcmake cmake -S wasm -B $(WASM_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM_BUILD) -j $(JOBS)

@@ -181,7 +181,13 @@ test('automatic stepping walks the pauses at the chosen interval and stops itsel
     .map((/** @type {string} */ text) => Number(text.split(' ').pop()));
   assert.deepEqual(lines, [1, 5, 6, 7, 8, 6, 7, 8, 6, 8, 9, 15, 19, 20, 10]);
 
-  // Switched on again from the pause, then off by a manual step.
+  // Switched on again from the pause, then off by a manual step. The interval is long now, so
+  // that the manual step, not the next automatic one, follows line 11 on a slow machine.
+  await page.click('#auto-delay-toggle');
+  await page.focus('#auto-delay-slider');
+  for (let press = 0; press < 19; press++) await page.keyboard.press('ArrowRight');
+  assert.equal(await page.textContent('#auto-delay-toggle'), '2000 ms ▾');
+  await page.keyboard.press('Escape');
   await page.click('#auto-step');
   await waitStatus(page, 'Παύση στη γραμμή 11');
   await page.click('#step-over');
